@@ -1,0 +1,580 @@
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cassert>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace engine {
+
+namespace {
+World* gCurrent = nullptr;
+// Waits end on the first frame at which their time has come; the margin keeps
+// float frame times from landing a frame late (60 × 1/60 s must count as 1 s).
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+World::World(WorldConfig config)
+    : random_(config.seed),
+      log_(config.log ? config.log : &appLog()),
+      input_(std::make_unique<Input>()) {
+    if (config.prefs) {
+        prefs_ = config.prefs;
+    } else {
+        ownedPrefs_ = makeMemoryPrefStore();
+        prefs_ = ownedPrefs_.get();
+    }
+    if (config.assets) {
+        assets_ = config.assets;
+    } else {
+        ownedAssets_ = std::make_unique<Assets>(Assets::defaultRoot());
+        assets_ = ownedAssets_.get();
+    }
+    previousCurrent_ = gCurrent;
+    gCurrent = this;
+}
+
+World::~World() {
+    // Tear down without callbacks: routine frames first (they only hold locals),
+    // then the objects.
+    for (auto& s : slots_)
+        if (s->active) {
+            s->handle.destroy();
+            s->active = false;
+        }
+    components_.clear();
+    pendingStart_.clear();
+    allObjects_.clear();
+    roots_.clear();
+    systems_.clear();
+    if (gCurrent == this) gCurrent = previousCurrent_;
+}
+
+World* World::current() { return gCurrent; }
+
+const std::string* World::intern(std::string_view name) {
+    static std::unordered_set<std::string> names;
+    return &*names.emplace(name).first;
+}
+
+void World::addSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+
+// ---------------------------------------------------------------- objects
+
+Object& World::createObject(std::string name, Object* parent) {
+    return adopt(std::make_unique<Object>(*this, std::move(name)), parent);
+}
+
+Object& World::instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                           Object* parent) {
+    std::unique_ptr<Object> copy = buildTemplate(*this, t);
+    copy->setName(t.objectName + "(Clone)");
+    if (parent) {
+        copy->setLocalPosition(parent->inverseTransformPoint(position));
+        copy->setLocalRotation(glm::inverse(parent->rotation()) * rotation);
+        copy->setLocalScale(copy->localScale() / parent->lossyScale());
+    } else {
+        copy->setLocalPosition(position);
+        copy->setLocalRotation(rotation);
+    }
+    return adopt(std::move(copy), parent);
+}
+
+Object& World::instantiate(const Template& t, Object* parent) {
+    std::unique_ptr<Object> copy = buildTemplate(*this, t);
+    copy->setName(t.objectName + "(Clone)");
+    return adopt(std::move(copy), parent);
+}
+
+Object& World::adopt(std::unique_ptr<Object> root, Object* parent) {
+    Object& ref = *root;
+    if (parent)
+        parent->adoptChild(std::move(root));
+    else
+        attachRoot(std::move(root));
+    registerTree(ref);
+    if (ref.activeInHierarchy()) activate(ref);
+    return ref;
+}
+
+void World::registerTree(Object& root) {
+    std::vector<Object*> stack{&root};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        o->registered_ = true;
+        allObjects_.push_back(o);
+        for (auto& c : o->components_) {
+            c->registered_ = true;
+            components_.push_back(c.get());
+            pendingStart_.push_back(c.get());
+        }
+        for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i].get());
+    }
+}
+
+std::unique_ptr<Object> World::detachRoot(Object& o) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == &o; });
+    assert(it != roots_.end());
+    std::unique_ptr<Object> owned = std::move(*it);
+    roots_.erase(it);
+    return owned;
+}
+
+void World::attachRoot(std::unique_ptr<Object> o) { roots_.push_back(std::move(o)); }
+
+void World::registerComponent(Component& c) {
+    c.registered_ = true;
+    components_.push_back(&c);
+    pendingStart_.push_back(&c);
+    if (c.object().activeInHierarchy()) {
+        c.awoken_ = true;
+        c.awake();
+        if (c.enabled_ && !c.live_ && c.object().activeInHierarchy()) {
+            c.live_ = true;
+            c.onEnable();
+        }
+    }
+}
+
+void World::activate(Object& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        if (c->destroying_ || !o.activeInHierarchy()) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->awake();
+        }
+        if (c->enabled_ && !c->live_ && o.activeInHierarchy()) {
+            c->live_ = true;
+            c->onEnable();
+        }
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i) {
+        Object& ch = *o.children_[i];
+        if (ch.activeInHierarchy()) activate(ch);
+    }
+}
+
+void World::deactivate(Object& o) {
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component* c = o.components_[i].get();
+        if (c->live_) {
+            c->live_ = false;
+            c->onDisable();
+        }
+        stopRoutines(*c, nullptr);
+    }
+    for (size_t i = 0; i < o.children_.size(); ++i) deactivate(*o.children_[i]);
+}
+
+void World::activationChanged(Object& object, bool nowActive) {
+    if (nowActive)
+        activate(object);
+    else
+        deactivate(object);
+}
+
+void World::componentEnabledChanged(Component& c) {
+    if (!c.object().activeInHierarchy() || !c.awoken_ || c.destroying_) return;
+    if (c.enabled_ && !c.live_) {
+        c.live_ = true;
+        c.onEnable();
+    } else if (!c.enabled_ && c.live_) {
+        c.live_ = false;
+        c.onDisable();
+    }
+}
+
+void World::destroy(Object& object, double delaySeconds) {
+    if (delaySeconds > 0) {
+        delayedDestroys_.push_back({object.handle(), time_.time + delaySeconds});
+        return;
+    }
+    if (object.destroying_) return;
+    std::vector<Object*> stack{&object};
+    while (!stack.empty()) {
+        Object* o = stack.back();
+        stack.pop_back();
+        o->destroying_ = true;
+        for (auto& ch : o->children_) stack.push_back(ch.get());
+    }
+    destroyQueue_.push_back(&object);
+}
+
+void World::destroy(Component& component) {
+    if (component.destroying_) return;
+    component.destroying_ = true;
+    componentDestroyQueue_.push_back(&component);
+}
+
+Object* World::find(std::string_view name) const {
+    for (Object* o : allObjects_)
+        if (!o->destroying_ && o->activeInHierarchy() && o->name() == name) return o;
+    return nullptr;
+}
+
+Object* World::findWithTag(std::string_view tag) const {
+    for (Object* o : allObjects_)
+        if (!o->destroying_ && o->activeInHierarchy() && o->tag() == tag) return o;
+    return nullptr;
+}
+
+void World::findAllWithTag(std::string_view tag, std::vector<Object*>& out) const {
+    for (Object* o : allObjects_)
+        if (!o->destroying_ && o->activeInHierarchy() && o->tag() == tag) out.push_back(o);
+}
+
+Component* World::findFirst(const TypeInfo& type) const {
+    for (Component* c : components_)
+        if (c->type_ == &type && c->isActiveAndEnabled()) return c;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- destruction
+
+void World::flushDestroyed() {
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        std::vector<Object*> objects;
+        objects.swap(destroyQueue_);
+        std::vector<Component*> comps;
+        comps.swap(componentDestroyQueue_);
+
+        // 1. Callbacks; they may destroy more, which the next round takes.
+        auto finish = [&](Component& c) {
+            if (c.live_) {
+                c.live_ = false;
+                c.onDisable();
+            }
+            if (c.awoken_) c.onDestroy();
+            stopRoutines(c, nullptr);
+            cancelInvoke(c, {});
+        };
+        for (Object* root : objects) {
+            std::vector<Object*> stack{root};
+            while (!stack.empty()) {
+                Object* o = stack.back();
+                stack.pop_back();
+                for (size_t i = 0; i < o->components_.size(); ++i) {
+                    o->components_[i]->destroying_ = true;
+                    finish(*o->components_[i]);
+                }
+                for (auto& s : systems_) s->objectDestroyed(*o);
+                for (auto& ch : o->children_) stack.push_back(ch.get());
+            }
+        }
+        for (Component* c : comps)
+            if (!c->object().destroying_) finish(*c);
+
+        // 2. Nothing in the lists may point at what is freed next.
+        compactLists();
+
+        // 3. Free: only the topmost of each dying tree (decided before any free).
+        std::vector<Object*> tops;
+        for (Object* o : objects)
+            if (!o->parent_ || !o->parent_->destroying_) tops.push_back(o);
+        for (Component* c : comps) {
+            Object& o = c->object();
+            if (o.destroying_) continue;
+            auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                                   [&](auto& p) { return p.get() == c; });
+            if (it != o.components_.end()) o.components_.erase(it);
+        }
+        for (Object* o : tops) {
+            if (o->parent_)
+                o->parent_->takeChild(*o).reset();
+            else
+                detachRoot(*o).reset();
+        }
+    }
+}
+
+void World::compactLists() {
+    auto deadObject = [](Object* o) { return o->destroying_; };
+    auto deadComponent = [](Component* c) { return c->destroying_ || c->object().destroying_; };
+    std::erase_if(allObjects_, deadObject);
+    std::erase_if(components_, deadComponent);
+    std::erase_if(pendingStart_, deadComponent);
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::loadScene(std::string name) { pendingScene_ = std::move(name); }
+
+void World::unloadForScene() {
+    for (auto& r : roots_)
+        if (!r->survivesSceneLoad()) destroy(*r);
+    flushDestroyed();
+}
+
+void World::loadSceneNow(const std::string& name) {
+    std::vector<std::unique_ptr<Object>> built = buildScene(*this, name);
+    unloadForScene();
+    sceneName_ = name;
+    // Every object joins before any awake() runs, so awake can see the whole scene.
+    std::vector<Object*> adopted;
+    for (auto& r : built) {
+        Object* o = r.get();
+        attachRoot(std::move(r));
+        registerTree(*o);
+        adopted.push_back(o);
+    }
+    for (Object* o : adopted)
+        if (o->activeInHierarchy() && !o->destroying_) activate(*o);
+    flushDestroyed();
+}
+
+// ---------------------------------------------------------------- frame
+
+void World::runPendingStarts() {
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (!c || c->started_) {
+            pendingStart_[i] = nullptr;
+            continue;
+        }
+        if (c->awoken_ && c->isActiveAndEnabled()) {
+            pendingStart_[i] = nullptr;
+            c->started_ = true;
+            c->start();
+        }
+    }
+    std::erase(pendingStart_, nullptr);
+}
+
+void World::step(double frameSeconds) {
+    // Time.
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = static_cast<float>(frameSeconds);
+    time_.unscaledTime += frameSeconds;
+    const float capped = std::min(static_cast<float>(frameSeconds), Time::maxDeltaTime);
+    time_.deltaTime = capped * time_.timeScale;
+    time_.time += time_.deltaTime;
+    if (time_.frameCount == 1)
+        time_.smoothDeltaTime = time_.deltaTime;
+    else
+        time_.smoothDeltaTime += (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
+
+    // 1. Input routing.
+    for (auto& s : systems_) s->afterInput(*this);
+    // 2. Start.
+    runPendingStarts();
+    // 3. Physics.
+    for (auto& s : systems_) s->physicsStep(*this);
+    // 4. Update, over the components that existed when the step began.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) c->update();
+    }
+    // 5. Delayed calls. 6. Routines.
+    runDelayedCalls();
+    runRoutines();
+    // 7. Late update.
+    const size_t m = components_.size();
+    for (size_t i = 0; i < m && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
+    }
+    // 8. End of frame: destructions, then a requested scene load.
+    for (size_t i = 0; i < delayedDestroys_.size();) {
+        if (time_.time + kTimeEpsilon >= delayedDestroys_[i].due) {
+            if (auto* h = HandleTable::resolve(delayedDestroys_[i].object))
+                destroy(*static_cast<Object*>(h));
+            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    flushDestroyed();
+    if (!pendingScene_.empty()) {
+        const std::string name = std::move(pendingScene_);
+        pendingScene_.clear();
+        loadSceneNow(name);
+    }
+    for (auto& s : systems_) s->afterFrame(*this);
+}
+
+void World::broadcastAppPause(bool paused) {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n && i < components_.size(); ++i)
+        if (components_[i]->isActiveAndEnabled()) components_[i]->onAppPause(paused);
+}
+
+void World::broadcastAppQuit() {
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n && i < components_.size(); ++i)
+        if (components_[i]->isActiveAndEnabled()) components_[i]->onAppQuit();
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+void World::invoke(Component& owner, std::string_view op, double delay, double period) {
+    const OpInfo* info = owner.type().op(op);
+    if (!info)
+        throw std::logic_error("no operation \"" + std::string(op) + "\" registered for " +
+                               owner.type().name);
+    invocations_.push_back(
+        {owner.handle(), info, time_.time + std::max(0.0, delay), period, time_.frameCount, false});
+}
+
+void World::cancelInvoke(const Component& owner, std::string_view opOrAll) {
+    for (auto& inv : invocations_)
+        if (inv.owner == owner.handle() && (opOrAll.empty() || inv.op->name == opOrAll))
+            inv.cancelled = true;
+}
+
+bool World::isInvoking(const Component& owner, std::string_view op) const {
+    for (const auto& inv : invocations_)
+        if (!inv.cancelled && inv.owner == owner.handle() && inv.op->name == op) return true;
+    return false;
+}
+
+void World::runDelayedCalls() {
+    const size_t n = invocations_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (invocations_[i].cancelled) continue;
+        if (time_.time + kTimeEpsilon < invocations_[i].due) continue;
+        auto* owner = static_cast<Component*>(HandleTable::resolve(invocations_[i].owner));
+        if (!owner || owner->destroying_) {
+            invocations_[i].cancelled = true;
+            continue;
+        }
+        const OpInfo* op = invocations_[i].op;
+        if (invocations_[i].period >= 0)
+            invocations_[i].due += std::max(invocations_[i].period, 1e-9);
+        else
+            invocations_[i].cancelled = true;
+        op->call(*owner, std::string());
+    }
+    std::erase_if(invocations_, [](const Invocation& inv) { return inv.cancelled; });
+}
+
+// ---------------------------------------------------------------- routines
+
+void World::startRoutine(Component& owner, std::string_view name, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    if (!owner.object().activeInHierarchy() || owner.destroying_) {
+        log_->write("routine \"" + std::string(name) + "\" not started: object \"" +
+                    owner.object().name() + "\" is inactive");
+        h.destroy();
+        return;
+    }
+    RoutineSlot* slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slots_.push_back(std::make_unique<RoutineSlot>());
+        slot = slots_.back().get();
+        slot->world = this;
+    }
+    slot->handle = h;
+    slot->owner = owner.handle();
+    slot->name = intern(name);
+    slot->active = true;
+    slot->stopRequested = false;
+    h.promise().slot = slot;
+    resume(*slot);
+}
+
+void World::resume(RoutineSlot& slot) {
+    slot.runningNow = true;
+    RoutineSlot* previous = running_;
+    running_ = &slot;
+    slot.handle.resume();
+    running_ = previous;
+    slot.runningNow = false;
+    if (slot.handle.done() || slot.stopRequested) {
+        std::exception_ptr error = slot.handle.promise().error;
+        freeSlot(slot);
+        if (error) std::rethrow_exception(error);
+    }
+}
+
+void World::freeSlot(RoutineSlot& slot) {
+    slot.handle.destroy();
+    slot.handle = {};
+    slot.active = false;
+    ++slot.generation;
+    freeSlots_.push_back(&slot);
+}
+
+void World::stopSlot(RoutineSlot& slot) {
+    if (slot.runningNow)
+        slot.stopRequested = true;
+    else
+        freeSlot(slot);
+}
+
+void World::stopRoutines(const Component& owner, const std::string* nameOrAll) {
+    for (auto& s : slots_)
+        if (s->active && !s->stopRequested && s->owner == owner.handle() &&
+            (!nameOrAll || s->name == nameOrAll))
+            stopSlot(*s);
+}
+
+size_t World::runningRoutineCount() const {
+    size_t n = 0;
+    for (const auto& s : slots_)
+        if (s->active && !s->stopRequested) ++n;
+    return n;
+}
+
+void World::waitNextFrame(RoutineSlot& slot) {
+    slot.waitFrame = time_.frameCount;
+    frameWaiters_.push_back({&slot, slot.generation});
+}
+
+void World::waitSeconds(RoutineSlot& slot, double seconds) {
+    slot.waitFrame = time_.frameCount;
+    slot.waitUntil = time_.time + seconds;
+    timeWaiters_.push_back({&slot, slot.generation});
+}
+
+void World::runRoutines() {
+    auto valid = [](const Waiter& w) {
+        return w.slot->active && !w.slot->stopRequested && w.slot->generation == w.generation;
+    };
+    const int64_t frame = time_.frameCount;
+
+    // Routines waiting one frame, in the order they began to wait.
+    frameWaitersNext_.clear();
+    frameWaitersNext_.swap(frameWaiters_);
+    for (size_t i = 0; i < frameWaitersNext_.size(); ++i) {
+        const Waiter w = frameWaitersNext_[i];
+        if (!valid(w)) continue;
+        if (w.slot->waitFrame < frame)
+            resume(*w.slot);
+        else
+            frameWaiters_.push_back(w);
+    }
+    frameWaitersNext_.clear();
+
+    // Routines whose wait in seconds is over.
+    const size_t n = timeWaiters_.size();
+    size_t keep = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Waiter w = timeWaiters_[i];
+        if (!valid(w)) continue;
+        if (w.slot->waitFrame < frame && time_.time + kTimeEpsilon >= w.slot->waitUntil) {
+            // Take it off the list before resuming: the routine may wait again.
+            timeWaiters_[i].slot = nullptr;
+            resume(*w.slot);
+        } else {
+            timeWaiters_[keep++] = w;
+        }
+    }
+    // Entries added while resuming sit after n; keep them.
+    for (size_t i = n; i < timeWaiters_.size(); ++i) timeWaiters_[keep++] = timeWaiters_[i];
+    timeWaiters_.resize(keep);
+}
+
+}  // namespace engine

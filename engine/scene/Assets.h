@@ -1,0 +1,65 @@
+#pragma once
+// Authored content on disk: scenes (assets/scenes/NAME.json), templates
+// (assets/templates/NAME.json), the project table of tags and layers
+// (assets/project.json), and data files pulled in with {"$include": "PATH"}.
+// Templates are read and checked once, on first use, and kept.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class World;
+
+struct Template {
+    std::string name;        // as referenced, e.g. "track/Floor"
+    std::string file;        // path relative to the assets folder
+    std::string objectName;  // root object's name; copies get "(Clone)" appended
+    nlohmann::json root;     // the root object's description, includes expanded
+    // JSON pointer prefixes that came from included files, with those files.
+    std::vector<std::pair<std::string, std::string>> includes;
+};
+
+// A JSON document with its includes expanded.
+struct JsonDocument {
+    std::string file;
+    nlohmann::json root;
+    std::vector<std::pair<std::string, std::string>> includes;
+};
+
+class Assets {
+public:
+    explicit Assets(std::filesystem::path root);
+    // $LANERUNNER_ASSETS if set, else the source tree's assets folder.
+    static std::filesystem::path defaultRoot();
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // Reads and parses a JSON file (path relative to the assets folder),
+    // expanding includes. Throws ContentError.
+    JsonDocument readJson(const std::string& relPath) const;
+
+    // A template by name, read and checked (built once, discarded) on first
+    // use. Throws ContentError; a template that failed is not kept.
+    const Template& templ(World& world, const std::string& name);
+    bool hasTemplateFile(const std::string& name) const;
+
+    bool knownTag(std::string_view tag) const;
+    std::optional<int> layerByName(std::string_view name) const;
+    const std::vector<std::string>& tags() const { return tags_; }
+
+private:
+    void loadProject();
+    std::filesystem::path root_;
+    std::vector<std::string> tags_;
+    std::map<std::string, int, std::less<>> layers_;
+    std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+};
+
+}  // namespace engine

@@ -1,0 +1,196 @@
+#include "engine/scene/Codec.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/scene/Assets.h"
+#include "engine/scene/ContentError.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+std::string escapePointer(const std::string& key) {
+    std::string out;
+    for (char ch : key) {
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
+    }
+    return out;
+}
+
+[[noreturn]] void wrongKind(LoadContext& c, const char* expected, const json& j) {
+    c.fail(std::string("expected ") + expected + ", found " + j.type_name());
+}
+}  // namespace
+
+std::string LoadContext::path() const {
+    std::string p;
+    for (const auto& seg : path_) p += "/" + escapePointer(seg);
+    return p;
+}
+
+void LoadContext::fail(const std::string& fault) const {
+    const std::string p = path();
+    // A fault inside an included file names that file and the path within it.
+    const std::pair<std::string, std::string>* best = nullptr;
+    for (const auto& inc : includes_)
+        if ((p == inc.first || p.rfind(inc.first + "/", 0) == 0) &&
+            (!best || inc.first.size() > best->first.size()))
+            best = &inc;
+    if (best) throw ContentError(best->second, p.substr(best->first.size()), fault);
+    throw ContentError(file_, p, fault);
+}
+
+void LoadContext::addId(const std::string& id, Object* o, Component* c) { ids_[id] = {o, c}; }
+
+Object* LoadContext::objectById(const std::string& id) const {
+    auto it = ids_.find(id);
+    return it == ids_.end() ? nullptr : it->second.first;
+}
+
+Component* LoadContext::componentById(const std::string& id) const {
+    auto it = ids_.find(id);
+    return it == ids_.end() ? nullptr : it->second.second;
+}
+
+void Codec<bool>::load(bool& v, const json& j, LoadContext& c) {
+    if (!j.is_boolean()) wrongKind(c, "true or false", j);
+    v = j.get<bool>();
+}
+
+void Codec<int>::load(int& v, const json& j, LoadContext& c) {
+    if (!j.is_number_integer()) wrongKind(c, "a whole number", j);
+    const auto x = j.get<int64_t>();
+    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
+        c.fail("number out of range");
+    v = static_cast<int>(x);
+}
+
+void Codec<float>::load(float& v, const json& j, LoadContext& c) {
+    if (!j.is_number()) wrongKind(c, "a number", j);
+    v = j.get<float>();
+    if (!std::isfinite(v)) c.fail("number out of range");
+}
+
+void Codec<double>::load(double& v, const json& j, LoadContext& c) {
+    if (!j.is_number()) wrongKind(c, "a number", j);
+    v = j.get<double>();
+}
+
+void Codec<std::string>::load(std::string& v, const json& j, LoadContext& c) {
+    if (!j.is_string()) wrongKind(c, "a string", j);
+    v = j.get<std::string>();
+}
+
+namespace {
+template <size_t N>
+void loadFloats(float* out, const json& j, LoadContext& c, const char* what) {
+    if (!j.is_array() || j.size() != N) wrongKind(c, what, j);
+    for (size_t i = 0; i < N; ++i) {
+        LoadContext::Step s(c, i);
+        Codec<float>::load(out[i], j[i], c);
+    }
+}
+}  // namespace
+
+void Codec<Vec2>::load(Vec2& v, const json& j, LoadContext& c) {
+    float f[2];
+    loadFloats<2>(f, j, c, "a list of 2 numbers");
+    v = {f[0], f[1]};
+}
+
+void Codec<Vec3>::load(Vec3& v, const json& j, LoadContext& c) {
+    float f[3];
+    loadFloats<3>(f, j, c, "a list of 3 numbers");
+    v = {f[0], f[1], f[2]};
+}
+
+void Codec<Color>::load(Color& v, const json& j, LoadContext& c) {
+    if (j.is_array() && j.size() == 3) {
+        float f[3];
+        loadFloats<3>(f, j, c, "a colour [r, g, b] or [r, g, b, a]");
+        v = {f[0], f[1], f[2], 1.0f};
+        return;
+    }
+    float f[4];
+    loadFloats<4>(f, j, c, "a colour [r, g, b] or [r, g, b, a]");
+    v = {f[0], f[1], f[2], f[3]};
+}
+
+const std::string* EnumTable::nameOf(int v) const {
+    for (const auto& e : entries)
+        if (e.second == v) return &e.first;
+    return nullptr;
+}
+
+const int* EnumTable::valueOf(std::string_view n) const {
+    for (const auto& e : entries)
+        if (e.first == n) return &e.second;
+    return nullptr;
+}
+
+std::string refId(const json& j, LoadContext& c) {
+    if (j.is_null()) return {};
+    if (!j.is_object() || j.size() != 1 || !j.contains("ref") || !j["ref"].is_string())
+        c.fail(std::string("expected a reference {\"ref\": \"id\"} or null, found ") +
+               (j.is_object() ? "another object" : j.type_name()));
+    return j["ref"].get<std::string>();
+}
+
+json dumpRefName(const Object* o) { return o ? json(o->name()) : json(nullptr); }
+
+void Codec<Ref<Object>>::load(Ref<Object>& v, const json& j, LoadContext& c) {
+    const std::string id = refId(j, c);
+    if (id.empty()) {
+        v.reset();
+        return;
+    }
+    Object* o = c.objectById(id);
+    if (!o) c.fail("unknown object \"" + id + "\"");
+    v = o;
+}
+
+json Codec<Ref<Object>>::dump(const Ref<Object>& v) { return dumpRefName(v.get()); }
+
+void Codec<TemplateRef>::load(TemplateRef& v, const json& j, LoadContext& c) {
+    if (j.is_null()) {
+        v = {};
+        return;
+    }
+    if (!j.is_string()) wrongKind(c, "a template name", j);
+    if (!c.assets() || !c.world()) c.fail("templates cannot be referenced here");
+    const std::string name = j.get<std::string>();
+    if (!c.assets()->hasTemplateFile(name)) c.fail("unknown template \"" + name + "\"");
+    v.target = &c.assets()->templ(*c.world(), name);
+}
+
+json Codec<TemplateRef>::dump(const TemplateRef& v) {
+    return v ? json(v->name) : json(nullptr);
+}
+
+void loadFields(void* self, const std::vector<FieldInfo>& fields, const json& j, LoadContext& c,
+                const char* what) {
+    if (!j.is_object()) wrongKind(c, "an object", j);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const FieldInfo* f = nullptr;
+        for (const auto& candidate : fields)
+            if (candidate.name == it.key()) f = &candidate;
+        LoadContext::Step s(c, it.key());
+        if (!f) c.fail(std::string("unknown field of this ") + what);
+        f->load(self, it.value(), c);
+    }
+}
+
+json dumpFields(const void* self, const std::vector<FieldInfo>& fields) {
+    json o = json::object();
+    for (const auto& f : fields) o[f.name] = f.dump(self);
+    return o;
+}
+
+}  // namespace engine

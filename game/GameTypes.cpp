@@ -1,0 +1,11 @@
+#include "game/GameTypes.h"
+
+#include "engine/scene/TypeRegistry.h"
+
+namespace game {
+
+void registerGameTypes() {
+    engine::registerEngineTypes();
+}
+
+}  // namespace game
