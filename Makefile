@@ -37,9 +37,8 @@ build: deps
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLR_BENCH=ON $(CMAKE_FLAGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lr_bench lanerunner
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lr_bench
 	./$(BENCH_BUILD)/lr_bench
-	sh bench/whole_program.sh ./$(BENCH_BUILD)/lanerunner
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \

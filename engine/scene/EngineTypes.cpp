@@ -1,10 +1,14 @@
+#include "engine/physics/Collider.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 
 void registerEngineTypes() {
-    // Engine components register here as they are added (colliders, widgets,
-    // audio sources, cameras ...). Idempotent.
+    registerType<BoxCollider>("BoxCollider");
+    registerType<SphereCollider>("SphereCollider");
+    registerType<CapsuleCollider>("CapsuleCollider");
+    registerType<CharacterController>("CharacterController");
+    registerType<Rigidbody>("Rigidbody");
 }
 
 }  // namespace engine

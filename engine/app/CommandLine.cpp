@@ -1,0 +1,117 @@
+#include "engine/app/CommandLine.h"
+
+#include <cstdlib>
+
+namespace engine {
+
+namespace {
+bool parseInt(const std::string& s, int64_t* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+bool parseDouble(const std::string& s, double* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (errno != 0 || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+}  // namespace
+
+const char* usageText() {
+    return "usage: lanerunner [--scene NAME] [--data-dir DIR] [--assets DIR] [--fullscreen]\n"
+           "                  [--headless] [--frames N] [--dt SECONDS] [--seed K]\n"
+           "                  [--input FILE] [--watch TYPE.FIELD | --watch @OBJECT.position|active]...\n"
+           "                  [--dump FILE] [--screenshot FILE.png] [--prefs] [--help]\n";
+}
+
+std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args, std::string* error) {
+    AppOptions o;
+    auto fail = [&](std::string why) -> std::optional<AppOptions> {
+        *error = std::move(why);
+        return std::nullopt;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size()) return false;
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--prefs") {
+            o.printPrefs = true;
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--scene") {
+            if (!value(&v) || v.empty()) return fail("--scene needs a scene name");
+            o.scene = v;
+        } else if (a == "--data-dir") {
+            if (!value(&v) || v.empty()) return fail("--data-dir needs a directory");
+            o.dataDir = v;
+        } else if (a == "--assets") {
+            if (!value(&v) || v.empty()) return fail("--assets needs a directory");
+            o.assetsDir = v;
+        } else if (a == "--frames") {
+            int64_t n;
+            if (!value(&v) || !parseInt(v, &n) || n < 0) return fail("--frames needs a whole number >= 0");
+            o.frames = n;
+        } else if (a == "--dt") {
+            double d;
+            if (!value(&v) || !parseDouble(v, &d) || !(d > 0) || d > 1)
+                return fail("--dt needs a frame time in seconds, above 0 and at most 1");
+            o.dt = d;
+        } else if (a == "--seed") {
+            int64_t n;
+            if (!value(&v) || !parseInt(v, &n) || n < 0) return fail("--seed needs a whole number >= 0");
+            o.seed = static_cast<uint64_t>(n);
+        } else if (a == "--input") {
+            if (!value(&v) || v.empty()) return fail("--input needs a file");
+            o.inputFile = v;
+        } else if (a == "--watch") {
+            if (!value(&v)) return fail("--watch needs TYPE.FIELD or @OBJECT.position / @OBJECT.active");
+            const auto dot = v.rfind('.');
+            if (dot == std::string::npos || dot == 0 || dot + 1 == v.size())
+                return fail("--watch needs TYPE.FIELD or @OBJECT.position / @OBJECT.active, not \"" + v + "\"");
+            if (v[0] == '@') {
+                const std::string what = v.substr(dot + 1);
+                if (what != "position" && what != "active")
+                    return fail("--watch @OBJECT takes .position or .active, not \"" + v + "\"");
+            }
+            o.watches.push_back(v);
+        } else if (a == "--dump") {
+            if (!value(&v) || v.empty()) return fail("--dump needs a file");
+            o.dumpFile = v;
+        } else if (a == "--screenshot") {
+            if (!value(&v) || v.empty()) return fail("--screenshot needs a file");
+            o.screenshotFile = v;
+        } else {
+            return fail("unknown argument \"" + a + "\"");
+        }
+    }
+    if (o.headless && o.frames < 0) return fail("--headless needs --frames N");
+    if (o.headless && !o.screenshotFile.empty()) return fail("--screenshot needs the window (no --headless)");
+    if (!o.watches.empty() && o.dumpFile.empty()) return fail("--watch needs --dump FILE");
+    return o;
+}
+
+std::filesystem::path defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "lanerunner";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "lanerunner";
+    return std::filesystem::current_path() / "lanerunner-data";
+}
+
+}  // namespace engine

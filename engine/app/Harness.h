@@ -1,0 +1,68 @@
+#pragma once
+// Automation: scripts of timed inputs and calls (--input) and per-frame dumps
+// of watched fields (--watch, --dump).
+//
+// Script lines, one a line ("#" starts a comment):
+//   FRAME key_down KEY | key_up KEY
+//   FRAME pointer_down X Y | pointer_move X Y | pointer_up      (pixels, y up)
+//   FRAME call TYPE.operation
+//   FRAME set TYPE.FIELD VALUE                                  (VALUE as JSON, else text)
+// A line applies at the start of frame FRAME (the first frame is 1), after
+// that frame's window events and before its start step.
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/input/Input.h"
+
+namespace engine {
+
+class World;
+
+class InputScript {
+public:
+    // Throws std::runtime_error("FILE:LINE: fault") for a malformed line.
+    static InputScript load(const std::string& file);
+    static InputScript parse(const std::string& text, const std::string& file);
+
+    // Applies every line of `frame`. Calls and sets that find no live target
+    // write one log line and go on.
+    void apply(int64_t frame, World& world) const;
+    int64_t lastFrame() const { return lines_.empty() ? 0 : lines_.back().frame; }
+
+private:
+    enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, Call, Set };
+    struct Line {
+        int64_t frame;
+        Kind kind;
+        Key key = Key::None;
+        Vec2 pos{0};
+        std::string target;  // TYPE.member
+        std::string value;   // for set
+        int number;          // line number in the file
+    };
+    std::vector<Line> lines_;  // sorted by frame, file order within a frame
+    std::string file_;
+};
+
+class Watcher {
+public:
+    // `watches` as given on the command line (already syntax-checked).
+    Watcher(std::vector<std::string> watches, const std::string& dumpFile);
+    bool ok() const { return static_cast<bool>(out_); }
+    // Writes one JSON line for the frame just run.
+    void sample(World& world);
+    // The value of one watch now, or null when its target does not exist.
+    static nlohmann::json read(World& world, const std::string& watch);
+
+private:
+    std::vector<std::string> watches_;
+    std::ofstream out_;
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+
+namespace engine {
+
+void Collider::onEnable() {
+    physics_ = &physicsOf(world());
+    physics_->add(*this);
+}
+
+void Collider::onDisable() {
+    if (physics_) physics_->remove(*this);
+}
+
+void Rigidbody::onEnable() { physicsOf(world()).refreshMovers(object()); }
+
+void Rigidbody::onDisable() {
+    // Gone from the object already when destroyed; the colliders then go too.
+    if (!object().destroying()) physicsOf(world()).refreshMovers(object());
+}
+
+void CharacterController::onEnable() {
+    Collider::onEnable();
+    physics_->refreshMovers(object());
+}
+
+void CharacterController::onDisable() {
+    Collider::onDisable();
+    if (!object().destroying()) physics_->refreshMovers(object());
+}
+
+void BoxCollider::reflect(TypeBuilder<BoxCollider>& b) {
+    reflectCollider(b);
+    b.field("size", &BoxCollider::size);
+}
+
+void SphereCollider::reflect(TypeBuilder<SphereCollider>& b) {
+    reflectCollider(b);
+    b.field("radius", &SphereCollider::radius);
+}
+
+void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& b) {
+    reflectCollider(b);
+    b.field("radius", &CapsuleCollider::radius);
+    b.field("height", &CapsuleCollider::height);
+    b.field("direction", &CapsuleCollider::direction);
+}
+
+void Rigidbody::reflect(TypeBuilder<Rigidbody>& b) {
+    b.field("isKinematic", &Rigidbody::isKinematic);
+    b.field("useGravity", &Rigidbody::useGravity);
+}
+
+int CharacterController::move(const Vec3& displacement) {
+    if (!physics_) physics_ = &physicsOf(world());
+    flags_ = physics_->moveCharacter(*this, displacement);
+    return flags_;
+}
+
+void CharacterController::reflect(TypeBuilder<CharacterController>& b) {
+    b.template field<Vec3>("center", &CharacterController::center);
+    b.template field<float>("radius", &CharacterController::radius);
+    b.template field<float>("height", &CharacterController::height);
+    b.field("stepOffset", &CharacterController::stepOffset);
+    b.field("skinWidth", &CharacterController::skinWidth);
+    b.field("slopeLimit", &CharacterController::slopeLimit);
+}
+
+}  // namespace engine

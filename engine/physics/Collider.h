@@ -1,0 +1,107 @@
+#pragma once
+// Collision volumes attached to scene objects. A collider is solid (it blocks
+// a character mover) or a trigger (it only reports enter and leave). The
+// shapes follow their object's world transform, parents included.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace engine {
+
+class Physics;
+
+class Collider : public Component {
+public:
+    enum class Shape { Box, Sphere, Capsule };
+    virtual Shape shape() const = 0;
+
+    bool isTrigger = false;
+    Vec3 center{0};  // local offset of the shape from the object's origin
+
+    void onEnable() override;
+    void onDisable() override;
+
+    // Physics bookkeeping: the shape's slot in the collision world.
+    void* physicsBody = nullptr;
+    uint64_t syncedStamp = ~0ull;
+    Vec3 syncedScale{0};
+    bool isMover = false;  // on an object (or child of one) with a mover or rigid body
+
+protected:
+    Physics* physics_ = nullptr;
+
+    template <class T>
+    static void reflectCollider(TypeBuilder<T>& b) {
+        b.template field<bool>("isTrigger", &T::isTrigger);
+        b.template field<Vec3>("center", &T::center);
+    }
+};
+
+class BoxCollider final : public Collider {
+public:
+    Shape shape() const override { return Shape::Box; }
+    Vec3 size{1};  // full extents in local units
+
+    static void reflect(TypeBuilder<BoxCollider>& b);
+};
+
+class SphereCollider final : public Collider {
+public:
+    Shape shape() const override { return Shape::Sphere; }
+    float radius = 0.5f;
+
+    static void reflect(TypeBuilder<SphereCollider>& b);
+};
+
+class CapsuleCollider : public Collider {
+public:
+    enum class Axis { X = 0, Y = 1, Z = 2 };
+    Shape shape() const override { return Shape::Capsule; }
+    float radius = 0.5f;
+    float height = 2.0f;  // end to end, caps included
+    Axis direction = Axis::Y;
+
+    static void reflect(TypeBuilder<CapsuleCollider>& b);
+};
+
+// A body that makes its object's colliders movers for trigger events. Bodies
+// are moved by their components (kinematic); there is no rigid-body dynamics.
+class Rigidbody final : public Component {
+public:
+    bool isKinematic = true;
+    bool useGravity = false;
+
+    void onEnable() override;
+    void onDisable() override;
+
+    static void reflect(TypeBuilder<Rigidbody>& b);
+};
+
+// The character mover: an upright capsule that moves by a displacement with
+// collide-and-slide against solid colliders, climbing steps up to stepOffset.
+class CharacterController final : public CapsuleCollider {
+public:
+    enum Flags : int { None = 0, Sides = 1, Above = 2, Below = 4 };
+
+    float stepOffset = 0.3f;
+    float skinWidth = 0.02f;
+    float slopeLimit = 45.0f;  // degrees; steeper ground counts as a side
+
+    void onEnable() override;
+    void onDisable() override;
+
+    // Moves by `displacement` (world units) and returns the contact flags.
+    int move(const Vec3& displacement);
+    bool isGrounded() const { return (flags_ & Below) != 0; }
+    int collisionFlags() const { return flags_; }
+
+    static void reflect(TypeBuilder<CharacterController>& b);
+
+private:
+    friend class Physics;
+    int flags_ = None;
+};
+
+}  // namespace engine
+
+LR_ENUM_NAMES(engine::CapsuleCollider::Axis, {"X", 0}, {"Y", 1}, {"Z", 2});

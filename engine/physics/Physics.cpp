@@ -1,0 +1,519 @@
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/core/Object.h"
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+namespace {
+
+// Broadphase groups: only pairs with a mover are ever considered.
+constexpr int kStaticGroup = 1;
+constexpr int kMoverGroup = 2;
+constexpr int kQueryGroup = 4;
+
+btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
+Vec3 glmOf(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+
+// The nearest object at or above `o` that carries a mover or a rigid body.
+const Object* moverRootOf(const Object& o) {
+    for (const Object* p = &o; p; p = p->parent())
+        if (p->getComponent<CharacterController>() || p->getComponent<Rigidbody>()) return p;
+    return nullptr;
+}
+
+// What the collision shape was built from; fields may change at any time.
+struct ShapeKey {
+    Vec3 scale{0};
+    Vec3 center{0};
+    Vec3 dims{0};  // box size, or (radius, height, axis)
+    bool trigger = false;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+ShapeKey keyOf(const Collider& c, const Vec3& scale) {
+    ShapeKey k;
+    k.scale = scale;
+    k.center = c.center;
+    k.trigger = c.isTrigger;
+    switch (c.shape()) {
+        case Collider::Shape::Box: k.dims = static_cast<const BoxCollider&>(c).size; break;
+        case Collider::Shape::Sphere: k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
+        case Collider::Shape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            k.dims = {cap.radius, cap.height, static_cast<float>(cap.direction)};
+            break;
+        }
+    }
+    return k;
+}
+
+struct Body {
+    Collider* collider;
+    HandleId handle;
+    btCollisionObject object;
+    std::unique_ptr<btCollisionShape> shape;
+    ShapeKey key;
+    HandleId moverRoot;  // empty for static colliders
+};
+
+// Solid colliders outside a mover's own hierarchy block it.
+struct Blocks {
+    const Body* self;
+    const Object* root;
+    bool operator()(const btCollisionObject* o) const {
+        auto* body = static_cast<Body*>(o->getUserPointer());
+        if (!body || body == self || body->collider->isTrigger) return false;
+        const Object& other = body->collider->object();
+        return &other != root && !other.isDescendantOf(*root);
+    }
+};
+
+uint64_t pairKey(const Collider* a, const Collider* b) {
+    uint32_t x = a->handle().slot, y = b->handle().slot;
+    if (x > y) std::swap(x, y);
+    return (static_cast<uint64_t>(x) << 32) | y;
+}
+
+}  // namespace
+
+struct Physics::Impl {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+    std::vector<std::unique_ptr<Body>> bodies;
+
+    struct Pair {
+        Ref<Collider> a, b;
+        uint64_t key;
+    };
+    std::vector<Pair> overlapping;  // trigger pairs overlapping after the last step
+    std::vector<Pair> current;
+    std::unordered_set<uint64_t> currentKeys;
+
+    static Body* bodyOf(const Collider& c) { return static_cast<Body*>(c.physicsBody); }
+
+    std::unique_ptr<btCollisionShape> makeShape(const Collider& c, const Vec3& scale) {
+        const Vec3 s = glm::abs(scale);
+        switch (c.shape()) {
+            case Collider::Shape::Box: {
+                const Vec3 half = static_cast<const BoxCollider&>(c).size * s * 0.5f;
+                auto box = std::make_unique<btBoxShape>(bt(glm::max(half, Vec3(1e-4f))));
+                return box;
+            }
+            case Collider::Shape::Sphere: {
+                const float r = static_cast<const SphereCollider&>(c).radius *
+                                std::max({s.x, s.y, s.z});
+                return std::make_unique<btSphereShape>(std::max(r, 1e-4f));
+            }
+            case Collider::Shape::Capsule: {
+                const auto& cap = static_cast<const CapsuleCollider&>(c);
+                const int axis = static_cast<int>(cap.direction);
+                const float along = s[axis];
+                const float across = axis == 0 ? std::max(s.y, s.z)
+                                     : axis == 1 ? std::max(s.x, s.z)
+                                                 : std::max(s.x, s.y);
+                const float r = std::max(cap.radius * across, 1e-4f);
+                const float cylinder = std::max(cap.height * along - 2 * r, 0.0f);
+                if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
+                if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
+                return std::make_unique<btCapsuleShape>(r, cylinder);
+            }
+        }
+        return nullptr;
+    }
+
+    btTransform worldTransform(const Collider& c) {
+        const Object& o = c.object();
+        btTransform t;
+        t.setOrigin(bt(o.transformPoint(c.center)));
+        t.setRotation(bt(o.rotation()));
+        return t;
+    }
+
+    // Brings a body's shape and transform up to date with its collider.
+    void sync(Body& b) {
+        Collider& c = *b.collider;
+        const Object& o = c.object();
+        const ShapeKey key = keyOf(c, c.syncedStamp == o.transformStamp() ? c.syncedScale : o.lossyScale());
+        if (c.syncedStamp == o.transformStamp() && b.shape && key == b.key) return;
+        if (!b.shape || !(key == b.key)) {
+            b.shape = makeShape(c, key.scale);
+            b.object.setCollisionShape(b.shape.get());
+            int flags = b.object.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+            b.object.setCollisionFlags(flags);
+            b.key = key;
+            c.syncedScale = key.scale;
+        }
+        b.object.setWorldTransform(worldTransform(c));
+        if (b.object.getBroadphaseHandle()) world.updateSingleAabb(&b.object);
+        c.syncedStamp = o.transformStamp();
+    }
+};
+
+Physics::Physics() : impl_(std::make_unique<Impl>()) {
+    struct Filter : btOverlapFilterCallback {
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+            return (a->m_collisionFilterGroup & b->m_collisionFilterMask) &&
+                   (b->m_collisionFilterGroup & a->m_collisionFilterMask);
+        }
+    };
+    static Filter filter;
+    impl_->world.getPairCache()->setOverlapFilterCallback(&filter);
+}
+
+Physics::~Physics() {
+    for (auto& b : impl_->bodies) {
+        impl_->world.removeCollisionObject(&b->object);
+        b->collider->physicsBody = nullptr;
+    }
+}
+
+Physics& physicsOf(World& world) {
+    if (auto* p = world.system<Physics>()) return *p;
+    world.addSystem(std::make_unique<Physics>());
+    return *world.system<Physics>();
+}
+
+size_t Physics::colliderCount() const { return impl_->bodies.size(); }
+
+void Physics::add(Collider& c) {
+    if (c.physicsBody) return;
+    auto body = std::make_unique<Body>();
+    body->collider = &c;
+    body->handle = c.handle();
+    body->object.setUserPointer(body.get());
+    c.physicsBody = body.get();
+    c.syncedStamp = ~0ull;
+    const Object* root = moverRootOf(c.object());
+    c.isMover = root != nullptr;
+    body->moverRoot = root ? root->handle() : HandleId{};
+    impl_->sync(*body);
+    const int group = c.isMover ? kMoverGroup : kStaticGroup;
+    const int mask = c.isMover ? (kStaticGroup | kMoverGroup | kQueryGroup) : (kMoverGroup | kQueryGroup);
+    impl_->world.addCollisionObject(&body->object, group, mask);
+    impl_->bodies.push_back(std::move(body));
+}
+
+void Physics::remove(Collider& c) {
+    Body* b = Impl::bodyOf(c);
+    if (!b) return;
+    impl_->world.removeCollisionObject(&b->object);
+    c.physicsBody = nullptr;
+    auto it = std::find_if(impl_->bodies.begin(), impl_->bodies.end(),
+                           [&](auto& p) { return p.get() == b; });
+    if (it != impl_->bodies.end()) {
+        std::swap(*it, impl_->bodies.back());
+        impl_->bodies.pop_back();
+    }
+    // A collider that goes away leaves its pairs without a leave event.
+    std::erase_if(impl_->overlapping, [&](const Impl::Pair& p) {
+        return p.a.get() == &c || p.b.get() == &c;
+    });
+}
+
+void Physics::refreshMovers(Object& root) {
+    std::vector<Collider*> affected;
+    for (auto& b : impl_->bodies) {
+        Object& o = b->collider->object();
+        if (&o == &root || o.isDescendantOf(root)) affected.push_back(b->collider);
+    }
+    for (Collider* c : affected) {
+        remove(*c);
+        add(*c);
+    }
+}
+
+void Physics::objectDestroyed(Object& object) {
+    for (size_t i = 0; i < object.componentCount(); ++i)
+        if (auto* c = dynamic_cast<Collider*>(&object.component(i))) remove(*c);
+}
+
+void Physics::physicsStep(World& /*world*/) {
+    Impl& m = *impl_;
+    for (auto& b : m.bodies) m.sync(*b);
+    m.world.performDiscreteCollisionDetection();
+
+    // Overlapping pairs with a trigger among them, as they stand now.
+    m.current.clear();
+    m.currentKeys.clear();
+    const int manifolds = m.dispatcher.getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* pm = m.dispatcher.getManifoldByIndexInternal(i);
+        bool touching = false;
+        for (int k = 0; k < pm->getNumContacts() && !touching; ++k)
+            touching = pm->getContactPoint(k).getDistance() <= 1e-4f;
+        if (!touching) continue;
+        auto* ba = static_cast<Body*>(pm->getBody0()->getUserPointer());
+        auto* bb = static_cast<Body*>(pm->getBody1()->getUserPointer());
+        if (!ba || !bb) continue;
+        if (!ba->collider->isTrigger && !bb->collider->isTrigger) continue;
+        // The parts of one mover (a runner and its own zones) do not meet.
+        if (ba->collider->isMover && bb->collider->isMover && ba->moverRoot == bb->moverRoot) continue;
+        const uint64_t key = pairKey(ba->collider, bb->collider);
+        if (m.currentKeys.insert(key).second) m.current.push_back({ba->collider, bb->collider, key});
+    }
+
+    // Differences against the last step become events; they are collected first,
+    // since the handlers may move, disable or destroy anything.
+    struct Event {
+        Ref<Collider> self, other;
+        bool enter;
+    };
+    static thread_local std::vector<Event> events;
+    events.clear();
+    std::unordered_set<uint64_t> before;
+    for (const auto& p : m.overlapping) before.insert(p.key);
+    for (const auto& p : m.current)
+        if (!before.count(p.key)) {
+            events.push_back({p.a, p.b, true});
+            events.push_back({p.b, p.a, true});
+        }
+    for (const auto& p : m.overlapping)
+        if (!m.currentKeys.count(p.key)) {
+            events.push_back({p.a, p.b, false});
+            events.push_back({p.b, p.a, false});
+        }
+    m.overlapping.swap(m.current);
+
+    for (const Event& e : events) {
+        Collider* self = e.self.get();
+        Collider* other = e.other.get();
+        if (!self || !other) continue;
+        Object& o = self->object();
+        for (size_t i = 0; i < o.componentCount(); ++i) {
+            Component& c = o.component(i);
+            if (!c.isActiveAndEnabled()) continue;
+            if (e.enter)
+                c.onTriggerEnter(*other);
+            else
+                c.onTriggerExit(*other);
+            if (!e.self.get() || !e.other.get()) break;
+        }
+    }
+}
+
+bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                      uint32_t layerMask, RaycastHit* hit, bool hitTriggers) {
+    Impl& m = *impl_;
+    for (auto& b : m.bodies) m.sync(*b);
+    const Vec3 dir = glm::length(direction) > 0 ? glm::normalize(direction) : Vec3(0, 0, 1);
+    const btVector3 from = bt(origin), to = bt(origin + dir * maxDistance);
+    struct Callback : btCollisionWorld::ClosestRayResultCallback {
+        Callback(const btVector3& f, const btVector3& t, uint32_t mask, bool triggers)
+            : ClosestRayResultCallback(f, t), mask(mask), triggers(triggers) {
+            m_collisionFilterGroup = kQueryGroup;
+            m_collisionFilterMask = kStaticGroup | kMoverGroup;
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            auto* body = static_cast<Body*>(obj->getUserPointer());
+            if (!body) return false;
+            if (body->collider->isTrigger && !triggers) return false;
+            if (!(mask & (1u << body->collider->object().layer()))) return false;
+            return ClosestRayResultCallback::needsCollision(proxy);
+        }
+        uint32_t mask;
+        bool triggers;
+    } cb(from, to, layerMask, hitTriggers);
+    m.world.rayTest(from, to, cb);
+    if (!cb.hasHit()) return false;
+    if (hit) {
+        hit->collider = static_cast<Body*>(cb.m_collisionObject->getUserPointer())->collider;
+        hit->point = glmOf(cb.m_hitPointWorld);
+        hit->normal = glmOf(cb.m_hitNormalWorld.normalized());
+        hit->distance = cb.m_closestHitFraction * maxDistance;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- the character mover
+
+namespace {
+
+struct SweepResult {
+    bool hit = false;
+    float distance = 0;  // along the sweep direction
+    Vec3 normal{0};
+    Vec3 point{0};
+};
+
+}  // namespace
+
+int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
+    Impl& m = *impl_;
+    Body* self = Impl::bodyOf(cc);
+    Object& obj = cc.object();
+    Object& moverRoot = obj;
+
+    for (auto& b : m.bodies) m.sync(*b);
+
+    const Vec3 scale = glm::abs(obj.lossyScale());
+    const float radius = std::max(cc.radius * std::max(scale.x, scale.z), 1e-3f);
+    const float height = std::max(cc.height * scale.y, 2 * radius);
+    btCapsuleShape capsule(radius, height - 2 * radius);
+    const float skin = std::max(cc.skinWidth, 1e-4f);
+    const float walkable = std::cos(glm::radians(cc.slopeLimit));
+
+    const Blocks blocks{self, &moverRoot};
+
+    Vec3 pos = obj.transformPoint(cc.center);  // capsule centre, world
+    const btQuaternion upright(0, 0, 0, 1);
+
+    // Casts the capsule from `from` along `delta`; reports the first blocking
+    // surface within the move plus the skin. The cast begins a little behind
+    // `from`: convex casts miss surfaces they start almost touching.
+    auto sweep = [&](const Vec3& from, const Vec3& delta) {
+        SweepResult r;
+        const float len = glm::length(delta);
+        if (len < 1e-7f) return r;
+        const Vec3 dir = delta / len;
+        const float back = 2 * skin;
+        const Vec3 start = from - dir * back;
+        const float total = back + len + skin;
+        const Vec3 to = start + dir * total;
+        struct Callback : btCollisionWorld::ClosestConvexResultCallback {
+            Callback(const btVector3& f, const btVector3& t, const Blocks& b)
+                : ClosestConvexResultCallback(f, t), filter(b) {
+                m_collisionFilterGroup = kQueryGroup;
+                m_collisionFilterMask = kStaticGroup | kMoverGroup;
+            }
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                return filter(static_cast<btCollisionObject*>(proxy->m_clientObject)) &&
+                       ClosestConvexResultCallback::needsCollision(proxy);
+            }
+            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res, bool normalInWorld) override {
+                // Surfaces the capsule moves away from never block it.
+                btVector3 n = normalInWorld ? res.m_hitNormalLocal
+                                            : res.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                  res.m_hitNormalLocal;
+                if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
+                return ClosestConvexResultCallback::addSingleResult(res, normalInWorld);
+            }
+            const Blocks& filter;
+        } cb(bt(start), bt(to), blocks);
+        btTransform tf(upright, bt(start)), tt(upright, bt(to));
+        m.world.convexSweepTest(&capsule, tf, tt, cb, 0);
+        if (cb.hasHit()) {
+            r.hit = true;
+            r.distance = std::max(0.0f, cb.m_closestHitFraction * total - back);
+            r.normal = glm::normalize(glmOf(cb.m_hitNormalWorld));
+            r.point = glmOf(cb.m_hitPointWorld);
+        }
+        return r;
+    };
+
+    // Pushes the capsule out of solid colliders it overlaps (after landing on a
+    // moving obstacle, or when something moved into it).
+    auto depenetrate = [&]() {
+        btCollisionObject probe;
+        probe.setCollisionShape(&capsule);
+        for (int iter = 0; iter < 4; ++iter) {
+            probe.setWorldTransform(btTransform(upright, bt(pos)));
+            struct Callback : btCollisionWorld::ContactResultCallback {
+                explicit Callback(const Blocks& b) : filter(b) {
+                    m_collisionFilterGroup = kQueryGroup;
+                    m_collisionFilterMask = kStaticGroup | kMoverGroup;
+                }
+                bool needsCollision(btBroadphaseProxy* proxy) const override {
+                    return filter(static_cast<btCollisionObject*>(proxy->m_clientObject));
+                }
+                btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                         const btCollisionObjectWrapper*, int, int) override {
+                    if (cp.getDistance() < -1e-4f) {
+                        // The normal points from the other body toward the probe when the
+                        // probe is the first object.
+                        btVector3 n = cp.m_normalWorldOnB;
+                        if (a->getCollisionObject() != probeObj) n = -n;
+                        push += n * -cp.getDistance();
+                        ++count;
+                    }
+                    return 0;
+                }
+                const Blocks& filter;
+                const btCollisionObject* probeObj = nullptr;
+                btVector3 push{0, 0, 0};
+                int count = 0;
+            } cb(blocks);
+            cb.probeObj = &probe;
+            m.world.contactTest(&probe, cb);
+            if (cb.count == 0) return;
+            pos += glmOf(cb.push / static_cast<btScalar>(cb.count));
+        }
+    };
+
+    int flags = CharacterController::None;
+    auto classify = [&](const Vec3& n) {
+        if (n.y >= walkable) return static_cast<int>(CharacterController::Below);
+        if (n.y <= -0.7f) return static_cast<int>(CharacterController::Above);
+        return static_cast<int>(CharacterController::Sides);
+    };
+
+    // One pass of collide-and-slide along `delta`; `climb` lets a low side
+    // obstacle be stepped onto.
+    auto pass = [&](Vec3 remaining, bool climb) {
+        int passFlags = CharacterController::None;
+        for (int iter = 0; iter < 4; ++iter) {
+            const float len = glm::length(remaining);
+            if (len < 1e-6f) break;
+            const Vec3 dir = remaining / len;
+            SweepResult r = sweep(pos, remaining);
+            if (!r.hit || r.distance - skin >= len) {
+                pos += remaining;
+                break;
+            }
+            const float travel = std::max(0.0f, r.distance - skin);
+            const int kind = classify(r.normal);
+            if (climb && kind == CharacterController::Sides && cc.stepOffset > 0) {
+                const float foot = pos.y - height * 0.5f;
+                if (r.point.y - foot <= cc.stepOffset) {
+                    SweepResult up = sweep(pos, Vec3(0, cc.stepOffset, 0));
+                    const float rise = up.hit ? std::max(0.0f, up.distance - skin) : cc.stepOffset;
+                    const Vec3 raised = pos + Vec3(0, rise, 0);
+                    SweepResult side = sweep(raised, remaining);
+                    if (!side.hit || side.distance - skin >= len) {
+                        const Vec3 across = raised + remaining;
+                        SweepResult down = sweep(across, Vec3(0, -rise, 0));
+                        if (down.hit && down.normal.y >= walkable) {
+                            pos = across - Vec3(0, std::max(0.0f, down.distance - skin), 0);
+                            break;
+                        }
+                    }
+                }
+            }
+            pos += dir * travel;
+            passFlags |= kind;
+            // Slide: what is left of the move, without the part into the surface.
+            Vec3 rest = remaining - dir * travel;
+            rest -= r.normal * glm::dot(rest, r.normal);
+            remaining = rest;
+        }
+        return passFlags;
+    };
+
+    // As movers commonly do: rise first, then across, then down, so that a small
+    // downward press each frame finds the ground within the skin.
+    depenetrate();
+    const Vec3 vertical(0, displacement.y, 0);
+    const Vec3 horizontal(displacement.x, 0, displacement.z);
+    if (displacement.y > 0) flags |= pass(vertical, false);
+    flags |= pass(horizontal, true);
+    if (displacement.y <= 0) flags |= pass(vertical, false);
+    depenetrate();
+
+    obj.setPosition(pos - (obj.transformPoint(cc.center) - obj.position()));
+    if (self) m.sync(*self);
+    return flags;
+}
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// Collision queries and trigger events over the colliders of a world, on
+// Bullet's collision module. Each frame's physics step moves the collision
+// shapes to their objects' world transforms and raises trigger enter/leave
+// events. A trigger event needs a trigger volume overlapping another collider
+// where at least one of the two sits on an object carrying a character mover
+// or a rigid body, or on a child of one; only such pairs are ever tested, so
+// pooled objects parked on top of each other cost nothing.
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/Math.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+class Collider;
+class CharacterController;
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    Vec3 point{0};
+    Vec3 normal{0};
+    float distance = 0;
+};
+
+class Physics final : public System {
+public:
+    Physics();
+    ~Physics() override;
+
+    // The first collider hit along a ray whose object's layer is in `layerMask`
+    // (bit n = layer n); triggers are skipped unless `hitTriggers`.
+    bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                 RaycastHit* hit, bool hitTriggers = false);
+
+    // Colliders whose shapes overlap now (for tests and tools).
+    size_t colliderCount() const;
+
+    void physicsStep(World& world) override;
+    void objectDestroyed(Object& object) override;
+
+    // Used by colliders and movers.
+    void add(Collider& c);
+    void remove(Collider& c);
+    // A mover or rigid body came or went on `root`: its colliders change group.
+    void refreshMovers(Object& root);
+    // Collide-and-slide of a mover; returns the contact flags of the move.
+    int moveCharacter(CharacterController& cc, const Vec3& displacement);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+// The physics of the world the component lives in (created with the world).
+Physics& physicsOf(World& world);
+
+}  // namespace engine

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+
+using namespace engine;
+
+namespace {
+
+struct Recorder : Component {
+    std::vector<std::string> events;
+    void onTriggerEnter(Collider& other) override { events.push_back("enter " + other.object().name()); }
+    void onTriggerExit(Collider& other) override { events.push_back("exit " + other.object().name()); }
+};
+
+constexpr double kDt = 1.0 / 60;
+
+Object& box(World& w, const std::string& name, Vec3 pos, Vec3 size, bool trigger,
+            Object* parent = nullptr) {
+    Object& o = w.createObject(name, parent);
+    o.setPosition(pos);
+    auto& c = o.addComponent<BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    return o;
+}
+
+Object& runner(World& w, Vec3 pos) {
+    Object& o = w.createObject("Runner");
+    o.setPosition(pos);
+    auto& cc = o.addComponent<CharacterController>();
+    cc.radius = 0.3f;
+    cc.height = 1.6f;
+    cc.center = {0, 0.8f, 0};
+    return o;
+}
+
+}  // namespace
+
+TEST(Triggers, EnterAndLeaveReachTheComponentsOfBothOwners) {
+    World w;
+    Object& r = runner(w, {0, 0, 0});
+    auto& rRec = r.addComponent<Recorder>();
+    Object& parent = w.createObject("Floor");
+    Object& coin = box(w, "Coin", {0, 0.5f, 5}, Vec3(0.5f), true, &parent);
+    auto& coinRec = coin.addComponent<Recorder>();
+    auto& parentRec = parent.addComponent<Recorder>();
+
+    w.step(kDt);
+    EXPECT_TRUE(rRec.events.empty());
+    r.setPosition({0, 0, 5});
+    w.step(kDt);
+    EXPECT_EQ(rRec.events, (std::vector<std::string>{"enter Coin"}));
+    EXPECT_EQ(coinRec.events, (std::vector<std::string>{"enter Runner"}));
+    w.step(kDt);  // still overlapping: nothing new
+    EXPECT_EQ(rRec.events.size(), 1u);
+
+    // The floor carries the coin away: its collider follows the parent.
+    parent.setPosition({0, 0, 50});
+    w.step(kDt);
+    EXPECT_EQ(rRec.events, (std::vector<std::string>{"enter Coin", "exit Coin"}));
+    EXPECT_TRUE(parentRec.events.empty());  // parents are not told
+}
+
+TEST(Triggers, NeedAMoverOnOneSide) {
+    World w;
+    // Two static triggers on top of each other (pooled objects at the parking spot).
+    Object& a = box(w, "A", {-100, -100, -100}, Vec3(1), true);
+    box(w, "B", {-100, -100, -100}, Vec3(1), true);
+    auto& rec = a.addComponent<Recorder>();
+    // A kinematic body makes its object a mover.
+    Object& k = box(w, "K", {10, 0, 0}, Vec3(1), false);
+    k.addComponent<Rigidbody>();
+    Object& t = box(w, "T", {10, 0, 0.5f}, Vec3(1), true);
+    auto& tRec = t.addComponent<Recorder>();
+    w.step(kDt);
+    EXPECT_TRUE(rec.events.empty());
+    EXPECT_EQ(tRec.events, (std::vector<std::string>{"enter K"}));
+}
+
+TEST(Triggers, ChildTriggerOfAMoverSeesItems) {
+    World w;
+    Object& r = runner(w, {0, 0, 0});
+    Object& zone = box(w, "MagnetZone", {0, 1, 0}, Vec3(6, 2, 6), true, &r);
+    auto& zoneRec = zone.addComponent<Recorder>();
+    box(w, "Coin", {2.5f, 1, 0}, Vec3(0.5f), true);
+    w.step(kDt);
+    EXPECT_EQ(zoneRec.events, (std::vector<std::string>{"enter Coin"}));
+}
+
+TEST(CharacterMover, FallsLandsAndRuns) {
+    World w;
+    box(w, "Ground", {0, -0.5f, 0}, {10, 1, 100}, false);
+    Object& r = runner(w, {0, 2, 0});
+    auto& cc = *r.getComponent<CharacterController>();
+    w.step(kDt);
+    int flags = 0;
+    for (int i = 0; i < 200 && !(flags & CharacterController::Below); ++i)
+        flags = cc.move({0, -0.1f, 0});
+    EXPECT_TRUE(cc.isGrounded());
+    EXPECT_NEAR(r.position().y, 0, 0.03f);
+    // Running along the ground under a small downward press stays grounded.
+    for (int i = 0; i < 60; ++i) cc.move({0, -13.0f / 3600, 5.0f / 60});
+    EXPECT_TRUE(cc.isGrounded());
+    EXPECT_NEAR(r.position().z, 5, 0.05f);
+    EXPECT_NEAR(r.position().y, 0, 0.03f);
+}
+
+TEST(CharacterMover, ContactFlagsOfTheLastMove) {
+    World w;
+    box(w, "Ground", {0, -0.5f, 0}, {10, 1, 100}, false);
+    box(w, "Wall", {1.5f, 1, 0}, {1, 2, 1}, false);
+    box(w, "Ceiling", {-3, 2.5f, 0}, {1, 1, 1}, false);
+    box(w, "Step", {0, 0.1f, 3}, {4, 0.2f, 1}, false);
+    box(w, "Block", {0, 0.5f, 8}, {4, 1, 1}, false);
+    box(w, "Trigger", {0, 0.5f, 1}, {4, 1, 0.5f}, true);
+    Object& r = runner(w, {0, 0.01f, 0});
+    auto& cc = *r.getComponent<CharacterController>();
+    w.step(kDt);
+
+    // Sideways into the wall: sides (and below from the ground press).
+    int f = cc.move({1.0f, -0.01f, 0});
+    EXPECT_TRUE(f & CharacterController::Sides);
+    EXPECT_TRUE(f & CharacterController::Below);
+    EXPECT_LT(r.position().x + 0.3f, 1.0f + 0.01f);
+
+    // A trigger never blocks; the low step is climbed; the block is not.
+    r.setPosition({0, 0.01f, 0});
+    float highest = 0;
+    for (int i = 0; i < 40; ++i) {
+        cc.move({0, -0.02f, 0.1f});
+        highest = std::max(highest, r.position().y);
+    }
+    EXPECT_GT(r.position().z, 3.9f);
+    EXPECT_NEAR(highest, 0.2f, 0.03f);
+    for (int i = 0; i < 60; ++i) f = cc.move({0, -0.02f, 0.1f});
+    EXPECT_TRUE(f & CharacterController::Sides);
+    EXPECT_LT(r.position().z, 8 - 0.5f - 0.3f + 0.02f);
+
+    // Straight up under the ceiling block: above.
+    r.setPosition({-3, 0.01f, 0});
+    f = cc.move({0, 2, 0});
+    EXPECT_TRUE(f & CharacterController::Above);
+    EXPECT_LT(r.position().y + 1.6f, 2.0f + 0.01f);
+}
+
+TEST(CharacterMover, LandsOnTopOfAnObstacle) {
+    World w;
+    box(w, "Ground", {0, -0.5f, 0}, {10, 1, 100}, false);
+    box(w, "Barrier", {0, 0.5f, 5}, {1.5f, 1, 1}, false);
+    Object& r = runner(w, {0, 1.5f, 5});
+    auto& cc = *r.getComponent<CharacterController>();
+    w.step(kDt);
+    for (int i = 0; i < 30; ++i) cc.move({0, -0.1f, 0});
+    EXPECT_TRUE(cc.isGrounded());
+    EXPECT_NEAR(r.position().y, 1.0f, 0.03f);
+}
+
+TEST(Raycast, HonoursTheLayerMask) {
+    World w;
+    Object& near = box(w, "Near", {0, 0, 5}, Vec3(1), false);
+    near.setLayer(3);
+    Object& far = box(w, "Far", {0, 0, 10}, Vec3(1), false);
+    far.setLayer(9);
+    box(w, "Ghost", {0, 0, 2}, Vec3(1), true);
+    Physics& p = physicsOf(w);
+    RaycastHit hit;
+    ASSERT_TRUE(p.raycast({0, 0, 0}, {0, 0, 1}, 100, ~0u, &hit));
+    EXPECT_EQ(hit.collider->object().name(), "Near");
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    ASSERT_TRUE(p.raycast({0, 0, 0}, {0, 0, 1}, 100, 1u << 9, &hit));
+    EXPECT_EQ(hit.collider->object().name(), "Far");
+    EXPECT_NEAR(hit.point.z, 9.5f, 1e-3f);
+    EXPECT_FALSE(p.raycast({0, 0, 0}, {0, 0, 1}, 5, 1u << 9, &hit));
+}
