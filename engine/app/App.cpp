@@ -1,0 +1,181 @@
+#include "engine/app/App.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "engine/app/CommandLine.h"
+#include "engine/app/Harness.h"
+#include "engine/app/Screenshot.h"
+#include "engine/app/SdlWindow.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/ContentError.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace engine {
+
+namespace {
+
+// Log lines go to standard error and to lanerunner.log in the data directory.
+class LogFile {
+public:
+    explicit LogFile(const std::filesystem::path& dir) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        out_.open(dir / "lanerunner.log", std::ios::trunc);
+        appLog().setSink([this](std::string_view line) {
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+            if (out_) {
+                out_ << line << '\n';
+                out_.flush();
+            }
+        });
+    }
+    ~LogFile() { appLog().setSink({}); }
+
+private:
+    std::ofstream out_;
+};
+
+struct Session {
+    AppOptions options;
+    std::unique_ptr<PrefStore> prefs;
+    std::unique_ptr<Assets> assets;
+    std::unique_ptr<World> world;
+    std::optional<InputScript> script;
+    std::unique_ptr<Watcher> watcher;
+};
+
+void beginFrameInput(Session& s, int64_t frame) {
+    if (s.script) s.script->apply(frame, *s.world);
+}
+
+int runHeadless(Session& s) {
+    World& world = *s.world;
+    for (int64_t frame = 1; frame <= s.options.frames && !world.quitRequested(); ++frame) {
+        world.input().beginFrame();
+        beginFrameInput(s, frame);
+        world.step(s.options.dt);
+        if (s.watcher) s.watcher->sample(world);
+    }
+    world.broadcastAppQuit();
+    return 0;
+}
+
+int runWindow(Session& s) {
+    if (std::string why = noDisplayReason(); !why.empty()) {
+        std::fprintf(stderr, "lanerunner: %s\n", why.c_str());
+        return 1;
+    }
+    WindowOptions wo;
+    wo.fullscreen = s.options.fullscreen;
+    std::string error;
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(wo, &error);
+    if (!window) {
+        std::fprintf(stderr, "lanerunner: cannot open a window: %s\n", error.c_str());
+        return 1;
+    }
+    World& world = *s.world;
+    double last = window->seconds();
+    bool paused = false;
+    for (int64_t frame = 1; s.options.frames < 0 || frame <= s.options.frames; ++frame) {
+        world.input().beginFrame();
+        const WindowEvents ev = window->poll(world.input());
+        if (ev.paused && !paused) {
+            paused = true;
+            world.broadcastAppPause(true);
+        }
+        if (ev.resumed && paused) {
+            paused = false;
+            world.broadcastAppPause(false);
+        }
+        if (ev.quit) break;
+        beginFrameInput(s, frame);
+        const double now = window->seconds();
+        world.step(now - last);
+        last = now;
+        if (s.watcher) s.watcher->sample(world);
+        window->beginFrame(0.53f, 0.75f, 0.92f);
+        if (!s.options.screenshotFile.empty() &&
+            (s.options.frames < 0 || frame == s.options.frames)) {
+            // Read before the swap: the back buffer holds the frame just drawn.
+            int w = 0, h = 0;
+            std::vector<uint8_t> pixels = window->readPixels(&w, &h);
+            if (!writePng(s.options.screenshotFile, pixels, w, h))
+                world.log().write("cannot write the screenshot " + s.options.screenshotFile);
+        }
+        window->present();
+        if (world.quitRequested()) break;
+        window->pace(world.time().targetFrameRate);
+    }
+    world.broadcastAppQuit();
+    return 0;
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    std::optional<AppOptions> parsed = parseCommandLine(args, &error);
+    if (!parsed) {
+        std::fprintf(stderr, "lanerunner: %s\n%s", error.c_str(), usageText());
+        return 2;
+    }
+    Session s;
+    s.options = *parsed;
+    if (s.options.help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    const std::filesystem::path dataDir =
+        s.options.dataDir.empty() ? defaultDataDir() : s.options.dataDir;
+    LogFile logFile(dataDir);
+
+    s.prefs = openSqlitePrefStore(dataDir, appLog());
+    if (s.options.printPrefs) {
+        // Stored strings may hold any bytes; bad UTF-8 is shown replaced, not fatal.
+        std::cout << s.prefs->toJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+                  << std::endl;
+        return 0;
+    }
+
+    try {
+        s.assets = std::make_unique<Assets>(s.options.assetsDir.empty() ? Assets::defaultRoot()
+                                                                        : s.options.assetsDir);
+        WorldConfig wc;
+        wc.prefs = s.prefs.get();
+        wc.assets = s.assets.get();
+        wc.seed = s.options.seed.value_or(
+            s.options.headless
+                ? 1
+                : static_cast<uint64_t>(
+                      std::chrono::steady_clock::now().time_since_epoch().count()));
+        s.world = std::make_unique<World>(wc);
+        if (!s.options.inputFile.empty()) s.script = InputScript::load(s.options.inputFile);
+        if (!s.options.dumpFile.empty()) {
+            s.watcher = std::make_unique<Watcher>(s.options.watches, s.options.dumpFile);
+            if (!s.watcher->ok()) {
+                std::fprintf(stderr, "lanerunner: cannot write %s\n", s.options.dumpFile.c_str());
+                return 2;
+            }
+        }
+        // Every scene and template is read and checked before anything runs.
+        checkAllContent(*s.world);
+        s.world->loadSceneNow(s.options.scene);
+        return s.options.headless ? runHeadless(s) : runWindow(s);
+    } catch (const ContentError& e) {
+        std::fprintf(stderr, "lanerunner: %s\n", e.what());
+        return 2;
+    } catch (const std::runtime_error& e) {
+        // A malformed input script.
+        std::fprintf(stderr, "lanerunner: %s\n", e.what());
+        return 2;
+    }
+}
+
+}  // namespace engine

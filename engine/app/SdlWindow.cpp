@@ -1,0 +1,419 @@
+#include "engine/app/SdlWindow.h"
+
+// epoxy must come before any header that declares GL itself.
+#include <epoxy/gl.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+std::string sdlError() {
+    const char* e = SDL_GetError();
+    return e && *e ? e : "unknown error";
+}
+
+constexpr int kVideoInitAttempts = 5;
+
+struct Sizes {
+    int windowW = 0, windowH = 0, drawableW = 0, drawableH = 0;
+};
+
+Sizes sizesOf(SDL_Window* w) {
+    Sizes s;
+    SDL_GetWindowSize(w, &s.windowW, &s.windowH);
+    SDL_GL_GetDrawableSize(w, &s.drawableW, &s.drawableH);
+    return s;
+}
+
+Vec2 mousePixels(const Sizes& s, int x, int y) {
+    return windowPointToPixels(static_cast<float>(x), static_cast<float>(y), s.windowW, s.windowH,
+                               s.drawableW, s.drawableH);
+}
+
+// Finger coordinates are normalised to the window, y down.
+Vec2 fingerPixels(const Sizes& s, float x, float y) {
+    return {x * static_cast<float>(s.drawableW), (1.0f - y) * static_cast<float>(s.drawableH)};
+}
+
+}  // namespace
+
+std::string noDisplayReason() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (envSet("SDL_VIDEODRIVER") || envSet("DISPLAY") || envSet("WAYLAND_DISPLAY")) return {};
+    return "no display to open a window on: DISPLAY and WAYLAND_DISPLAY are not set (run it in a "
+           "desktop session, under xvfb-run, or with SDL_VIDEODRIVER=offscreen)";
+#else
+    return {};
+#endif
+}
+
+Key keyFromSdlKeycode(int32_t sdlKeycode) {
+    if (sdlKeycode >= SDLK_a && sdlKeycode <= SDLK_z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (sdlKeycode - SDLK_a));
+    if (sdlKeycode >= SDLK_0 && sdlKeycode <= SDLK_9)
+        return static_cast<Key>(static_cast<int>(Key::Num0) + (sdlKeycode - SDLK_0));
+    // SDL's F-key codes are consecutive from F1 to F12.
+    if (sdlKeycode >= SDLK_F1 && sdlKeycode <= SDLK_F12)
+        return static_cast<Key>(static_cast<int>(Key::F1) + (sdlKeycode - SDLK_F1));
+    switch (sdlKeycode) {
+        case SDLK_LEFT:
+            return Key::Left;
+        case SDLK_RIGHT:
+            return Key::Right;
+        case SDLK_UP:
+            return Key::Up;
+        case SDLK_DOWN:
+            return Key::Down;
+        case SDLK_ESCAPE:
+            return Key::Escape;
+        case SDLK_AC_BACK:
+            return Key::Escape;  // a phone's back button cancels like Escape
+        case SDLK_SPACE:
+            return Key::Space;
+        case SDLK_RETURN:
+            return Key::Return;
+        case SDLK_KP_ENTER:
+            return Key::Return;
+        case SDLK_BACKSPACE:
+            return Key::Backspace;
+        case SDLK_TAB:
+            return Key::Tab;
+        case SDLK_LSHIFT:
+            return Key::LeftShift;
+        case SDLK_RSHIFT:
+            return Key::RightShift;
+        case SDLK_LCTRL:
+            return Key::LeftCtrl;
+        case SDLK_RCTRL:
+            return Key::RightCtrl;
+        default:
+            return Key::None;
+    }
+}
+
+Vec2 windowPointToPixels(float x, float y, int windowWidth, int windowHeight, int drawableWidth,
+                         int drawableHeight) {
+    const float sx = windowWidth > 0 ? static_cast<float>(drawableWidth) / windowWidth : 1.0f;
+    const float sy = windowHeight > 0 ? static_cast<float>(drawableHeight) / windowHeight : 1.0f;
+    return {x * sx, static_cast<float>(drawableHeight) - y * sy};
+}
+
+double FramePacer::waitSeconds(double nowSeconds, int targetFrameRate) {
+    if (targetFrameRate <= 0) {
+        started_ = false;
+        return 0;
+    }
+    const double period = 1.0 / targetFrameRate;
+    if (!started_ || nowSeconds >= lastEnd_ + period) {
+        started_ = true;
+        lastEnd_ = nowSeconds;
+        return 0;
+    }
+    // The next end is due a period after the last due end, not after the
+    // wake-up, so a sleep that overshoots does not stretch the cadence.
+    lastEnd_ += period;
+    return lastEnd_ - nowSeconds;
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string* error) {
+    auto fail = [error](std::string why) -> std::unique_ptr<SdlWindow> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    if (options.width <= 0 || options.height <= 0)
+        return fail("the window size must be positive, not " + std::to_string(options.width) + "x" +
+                    std::to_string(options.height));
+
+    // The destructor undoes whatever part of the set-up succeeded.
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    // A busy X server refuses a connection now and then (EAGAIN, seen under
+    // Xvfb when windows are opened one after another); a short retry gets in.
+    int attempt = 1;
+    while (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (attempt++ == kVideoInitAttempts) return fail("SDL video: " + sdlError());
+        SDL_Delay(20);
+    }
+    w->sdlVideoInit_ = true;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    w->offscreen_ = driver && std::strcmp(driver, "offscreen") == 0;
+
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);  // macOS
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!w->window_) return fail("cannot create the window: " + sdlError());
+    w->windowId_ = SDL_GetWindowID(w->window_);
+
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) return fail("no OpenGL 3.3 core context: " + sdlError());
+    if (const int version = epoxy_gl_version(); version < 33)
+        return fail("OpenGL 3.3 is needed, the driver gives " + std::to_string(version / 10) + "." +
+                    std::to_string(version % 10));
+
+    w->setVsync(options.vsync);
+    w->counterStart_ = SDL_GetPerformanceCounter();
+    w->counterFrequency_ = static_cast<double>(SDL_GetPerformanceFrequency());
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlVideoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::releaseAll(Input& input) {
+    for (size_t k = 1; k < static_cast<size_t>(Key::Count); ++k) input.keyUp(static_cast<Key>(k));
+    input.pointerUp();
+    pointerOwner_ = PointerOwner::None;
+}
+
+WindowEvents SdlWindow::poll(Input& input) {
+    WindowEvents ev;
+    const bool wasPaused = paused_;
+    bool pauseChanged = false;
+    auto setPaused = [&](bool on) {
+        if (paused_ == on) return;
+        paused_ = on;
+        pauseChanged = true;
+        if (on) releaseAll(input);
+    };
+    Sizes sizes = sizesOf(window_);
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            // ---- the app and the window
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                ev.quit = true;
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                setPaused(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                setPaused(false);
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.windowID != windowId_) break;
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE:
+                        ev.quit = true;
+                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        setPaused(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                        setPaused(false);
+                        break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        ev.resized = true;
+                        sizes = sizesOf(window_);
+                        break;
+                    default:
+                        break;
+                }
+                break;
+
+            // ---- keys
+            case SDL_KEYDOWN: {
+                if (e.key.repeat) break;
+                const SDL_Keycode sym = e.key.keysym.sym;
+                if (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+                    setFullscreen(!fullscreen());
+                    break;
+                }
+                input.keyDown(keyFromSdlKeycode(sym));
+                break;
+            }
+            case SDL_KEYUP:
+                input.keyUp(keyFromSdlKeycode(e.key.keysym.sym));
+                break;
+
+            // ---- mouse; the events SDL makes up from touches are ignored, the
+            // finger events below carry them
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    input.keyDown(Key::MouseLeft);
+                    if (pointerOwner_ == PointerOwner::None) {
+                        pointerOwner_ = PointerOwner::Mouse;
+                        input.pointerDown(mousePixels(sizes, e.button.x, e.button.y));
+                    }
+                } else if (e.button.button == SDL_BUTTON_RIGHT) {
+                    input.keyDown(Key::MouseRight);
+                } else if (e.button.button == SDL_BUTTON_MIDDLE) {
+                    input.keyDown(Key::MouseMiddle);
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    input.keyUp(Key::MouseLeft);
+                    if (pointerOwner_ == PointerOwner::Mouse) {
+                        input.pointerMove(mousePixels(sizes, e.button.x, e.button.y));
+                        input.pointerUp();
+                        pointerOwner_ = PointerOwner::None;
+                    }
+                } else if (e.button.button == SDL_BUTTON_RIGHT) {
+                    input.keyUp(Key::MouseRight);
+                } else if (e.button.button == SDL_BUTTON_MIDDLE) {
+                    input.keyUp(Key::MouseMiddle);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                // A hovering mouse moves the pointer too, unless a finger holds it.
+                if (e.motion.which == SDL_TOUCH_MOUSEID || pointerOwner_ == PointerOwner::Finger)
+                    break;
+                input.pointerMove(mousePixels(sizes, e.motion.x, e.motion.y));
+                break;
+
+            // ---- touch: the first finger down is the pointer until it lifts
+            case SDL_FINGERDOWN:
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || pointerOwner_ != PointerOwner::None)
+                    break;
+                pointerOwner_ = PointerOwner::Finger;
+                touchId_ = e.tfinger.touchId;
+                fingerId_ = e.tfinger.fingerId;
+                input.pointerDown(fingerPixels(sizes, e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                if (pointerOwner_ != PointerOwner::Finger || e.tfinger.touchId != touchId_ ||
+                    e.tfinger.fingerId != fingerId_)
+                    break;
+                input.pointerMove(fingerPixels(sizes, e.tfinger.x, e.tfinger.y));
+                if (e.type == SDL_FINGERUP) {
+                    input.pointerUp();
+                    pointerOwner_ = PointerOwner::None;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    ev.paused = !wasPaused && pauseChanged;
+    ev.resumed = !paused_ && pauseChanged;
+    input.setScreenSize(
+        Vec2(static_cast<float>(sizes.drawableW), static_cast<float>(sizes.drawableH)));
+    return ev;
+}
+
+void SdlWindow::beginFrame(float r, float g, float b) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, drawableWidth(), drawableHeight());
+    // Whatever the last frame's drawing left set, the clear covers everything.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(~0u);
+    glClearColor(r, g, b, 1.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void SdlWindow::present() {
+    SDL_GL_SwapWindow(window_);
+}
+
+std::vector<uint8_t> SdlWindow::readPixels(int* width, int* height) const {
+    const int w = drawableWidth(), h = drawableHeight();
+    if (width) *width = w > 0 && h > 0 ? w : 0;
+    if (height) *height = w > 0 && h > 0 ? h : 0;
+    if (w <= 0 || h <= 0) return {};  // minimised
+
+    // Read from the default framebuffer into client memory, leaving the
+    // renderer's bindings as they were.
+    GLint oldReadFbo = 0, oldPackBuffer = 0, oldAlignment = 4;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &oldReadFbo);
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &oldPackBuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &oldAlignment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    const size_t rowBytes = static_cast<size_t>(w) * 4;
+    std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(h));
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+
+    glPixelStorei(GL_PACK_ALIGNMENT, oldAlignment);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(oldPackBuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(oldReadFbo));
+
+    // GL rows run bottom to top.
+    std::vector<uint8_t> topDown(bottomUp.size());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&topDown[static_cast<size_t>(y) * rowBytes],
+                    &bottomUp[static_cast<size_t>(h - 1 - y) * rowBytes], rowBytes);
+    return topDown;
+}
+
+int SdlWindow::drawableWidth() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int SdlWindow::drawableHeight() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+void SdlWindow::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        appLog().write(std::string(on ? "cannot go fullscreen: " : "cannot leave fullscreen: ") +
+                       sdlError());
+}
+
+bool SdlWindow::fullscreen() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+void SdlWindow::setVsync(bool on) {
+    const bool accepted = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+    // An offscreen pbuffer has no display to wait for, whatever the driver answers.
+    vsyncPaces_ = on && accepted && !offscreen_;
+}
+
+double SdlWindow::seconds() const {
+    return static_cast<double>(SDL_GetPerformanceCounter() - counterStart_) / counterFrequency_;
+}
+
+void SdlWindow::pace(int targetFrameRate) {
+    const double wait = pacer_.waitSeconds(seconds(), vsyncPaces_ ? 0 : targetFrameRate);
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+}  // namespace engine

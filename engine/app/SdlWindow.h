@@ -1,0 +1,127 @@
+#pragma once
+// The window backend: one SDL2 window with an OpenGL 3.3 core context, driven
+// by the app's frame loop. Each frame the loop calls poll() (after
+// input.beginFrame()), steps the world, then beginFrame(), draws, and
+// present(). Only SdlWindow.cpp sees SDL and GL; this header is safe for any
+// engine code.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/input/Input.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+struct WindowOptions {
+    int width = 540, height = 960;  // window size in screen coordinates; portrait by default
+    bool resizable = true;
+    bool fullscreen = false;  // desktop fullscreen (no mode change)
+    bool vsync = true;
+    std::string title = "Lane Runner";
+};
+
+// Why a window cannot be opened, or empty when one can be tried: on a Linux
+// desktop, no X11 or Wayland display (DISPLAY and WAYLAND_DISPLAY unset or
+// empty) and SDL_VIDEODRIVER not set on purpose (e.g. to "offscreen").
+std::string noDisplayReason();
+
+// What happened to the window since the last poll, besides input.
+// Pause and resume report net transitions; when both are set, the pause came
+// first (the app went to the background and back within one frame).
+struct WindowEvents {
+    bool quit = false;     // window closed, SDL_QUIT or the OS ends the app
+    bool paused = false;   // minimised, lost focus or went to the background
+    bool resumed = false;  // restored, regained focus or came to the foreground
+    bool resized = false;  // the drawable size may have changed
+};
+
+// The engine key for an SDL keycode (SDL_Keycode's value), Key::None when the
+// game has no use for it.
+Key keyFromSdlKeycode(int32_t sdlKeycode);
+
+// A point in window coordinates (y down) as drawable pixels with y up. The
+// drawable can be larger than the window on high-DPI screens.
+Vec2 windowPointToPixels(float x, float y, int windowWidth, int windowHeight, int drawableWidth,
+                         int drawableHeight);
+
+// Spaces frames at least 1/targetFrameRate apart on a monotonic clock. A late
+// frame restarts the cadence rather than being caught up with short frames.
+class FramePacer {
+public:
+    // Seconds to wait, at `nowSeconds` (the end of a frame's work), so that
+    // this frame lasts a whole period. 0 for targetFrameRate <= 0.
+    double waitSeconds(double nowSeconds, int targetFrameRate);
+
+private:
+    double lastEnd_ = 0;  // when the last frame ended, or was due to
+    bool started_ = false;
+};
+
+class SdlWindow {
+public:
+    // nullptr with *error set when the options are bad or SDL, the window or
+    // the GL 3.3 core context fails. The context is current on return.
+    static std::unique_ptr<SdlWindow> open(const WindowOptions& options, std::string* error);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    // Feeds this frame's SDL events into `input` (the caller has called
+    // input.beginFrame()) and sets its screen size to the drawable size.
+    // Keys: key repeat is ignored. The primary pointer is the left mouse button
+    // or the first finger down, in drawable pixels with y up; the mouse events
+    // SDL makes up from touches are ignored, so one touch is one press. Left,
+    // right and middle buttons are also Key::MouseLeft/MouseRight/MouseMiddle.
+    // F11 and Alt+Return toggle fullscreen and do not reach the game. Going to
+    // the background releases every held key and the pointer, since their
+    // releases may never arrive.
+    WindowEvents poll(Input& input);
+
+    // Binds the default framebuffer, sets the viewport to the drawable and
+    // clears colour, depth and stencil. Drawing goes between this and present().
+    void beginFrame(float r, float g, float b);
+    void present();
+
+    // The frame drawn since beginFrame() (call before present()), as RGBA8
+    // rows top to bottom.
+    std::vector<uint8_t> readPixels(int* width, int* height) const;
+
+    int drawableWidth() const;
+    int drawableHeight() const;
+
+    // Desktop fullscreen on or off; a failure is logged and leaves the window as is.
+    void setFullscreen(bool on);
+    bool fullscreen() const;
+    // Swap interval 1 or 0; a driver that refuses leaves the frames unpaced by the display.
+    void setVsync(bool on);
+    // Monotonic real time in seconds since the window was opened.
+    double seconds() const;
+    // Sleeps so that frames take at least 1/targetFrameRate seconds. No-op
+    // for targetFrameRate <= 0 or while vsync paces the frames.
+    void pace(int targetFrameRate);
+
+private:
+    enum class PointerOwner { None, Mouse, Finger };
+
+    SdlWindow() = default;
+    void releaseAll(Input& input);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;  // SDL_GLContext
+    uint32_t windowId_ = 0;
+    bool sdlVideoInit_ = false;
+    bool offscreen_ = false;  // SDL's offscreen driver: an EGL pbuffer, no display
+    bool vsyncPaces_ = false;
+    bool paused_ = false;
+    PointerOwner pointerOwner_ = PointerOwner::None;
+    int64_t touchId_ = 0, fingerId_ = 0;  // the finger that owns the pointer
+    uint64_t counterStart_ = 0;
+    double counterFrequency_ = 1;
+    FramePacer pacer_;
+};
+
+}  // namespace engine
