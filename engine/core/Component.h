@@ -5,7 +5,9 @@
 //   awake()        when the component is created on an active object (or when its
 //                  object first becomes active); fields from scene data are set.
 //   onEnable()     after awake, and whenever the component or its object is re-enabled.
-//   start()        once, before the first update, at the start step of a frame.
+//   start()        once, before the first update, at the start step of a frame:
+//                  one made during update, delayed calls, routines or late update
+//                  starts in the next frame; one made during the start step, in it.
 //   update()       every frame while enabled on an active object, in creation order.
 //   lateUpdate()   every frame after all updates, delayed calls and routines.
 //   onDisable()    when the component or its object is disabled, and before onDestroy.
@@ -46,7 +48,10 @@ public:
     void stopAllRoutines();
     void stopRoutines(std::string_view name);
 
-    // Delayed calls of a named operation registered for this component's type.
+    // Delayed calls of a named operation registered for this component's type,
+    // on the first frame at which the delay has passed (a delay of 0 from start
+    // or update runs in the same frame's delayed-call step). An unknown name
+    // throws std::logic_error.
     void invoke(std::string_view operation, double delaySeconds);
     void invokeRepeating(std::string_view operation, double firstDelaySeconds,
                          double periodSeconds);
@@ -82,6 +87,7 @@ private:
     bool live_ = false;        // onEnable has run without a matching onDisable
     bool registered_ = false;  // in the world's update list
     bool destroying_ = false;
+    bool finished_ = false;    // onDisable/onDestroy of its destruction have run
 };
 
 }  // namespace engine

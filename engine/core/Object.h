@@ -135,6 +135,7 @@ private:
     bool activeInHierarchy_ = true;
     bool survives_ = false;
     bool destroying_ = false;
+    bool finished_ = false;    // its destruction callbacks have run
     bool registered_ = false;  // part of the live world (not a staged copy)
 
     Object* parent_ = nullptr;

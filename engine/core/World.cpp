@@ -59,7 +59,13 @@ World::~World() {
 World* World::current() { return gCurrent; }
 
 const std::string* World::intern(std::string_view name) {
-    static std::unordered_set<std::string> names;
+    // Looked up before inserting, so a name seen before costs no allocation.
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    static std::unordered_set<std::string, Hash, std::equal_to<>> names;
+    if (auto it = names.find(name); it != names.end()) return &*it;
     return &*names.emplace(name).first;
 }
 
@@ -77,8 +83,9 @@ Object& World::instantiate(const Template& t, const Vec3& position, const Quat& 
     copy->setName(t.objectName + "(Clone)");
     if (parent) {
         copy->setLocalPosition(parent->inverseTransformPoint(position));
+        // The template's own scale stays its local scale, as for a copy made
+        // at its own pose.
         copy->setLocalRotation(glm::inverse(parent->rotation()) * rotation);
-        copy->setLocalScale(copy->localScale() / parent->lossyScale());
     } else {
         copy->setLocalPosition(position);
         copy->setLocalRotation(rotation);
@@ -246,8 +253,12 @@ void World::flushDestroyed() {
         std::vector<Component*> comps;
         comps.swap(componentDestroyQueue_);
 
-        // 1. Callbacks; they may destroy more, which the next round takes.
+        // 1. Callbacks; they may destroy more, which the next round takes. A
+        // tree can be walked twice (a child queued before its parent, or an
+        // onDestroy that destroys its own parent); everything is finished once.
         auto finish = [&](Component& c) {
+            if (c.finished_) return;
+            c.finished_ = true;
             if (c.live_) {
                 c.live_ = false;
                 c.onDisable();
@@ -261,12 +272,17 @@ void World::flushDestroyed() {
             while (!stack.empty()) {
                 Object* o = stack.back();
                 stack.pop_back();
-                for (size_t i = 0; i < o->components_.size(); ++i) {
-                    o->components_[i]->destroying_ = true;
-                    finish(*o->components_[i]);
+                if (!o->finished_) {
+                    o->finished_ = true;
+                    for (size_t i = 0; i < o->components_.size(); ++i) {
+                        o->components_[i]->destroying_ = true;
+                        finish(*o->components_[i]);
+                    }
+                    for (auto& s : systems_) s->objectDestroyed(*o);
                 }
-                for (auto& s : systems_) s->objectDestroyed(*o);
-                for (auto& ch : o->children_) stack.push_back(ch.get());
+                // Reversed onto the stack, so children go in creation order.
+                for (size_t i = o->children_.size(); i-- > 0;)
+                    stack.push_back(o->children_[i].get());
             }
         }
         for (Component* c : comps)
@@ -376,6 +392,7 @@ void World::step(double frameSeconds) {
     // 5. Delayed calls. 6. Routines.
     runDelayedCalls();
     runRoutines();
+    for (auto& s : systems_) s->animationStep(*this);
     // 7. Late update.
     const size_t m = components_.size();
     for (size_t i = 0; i < m && i < components_.size(); ++i) {
@@ -442,7 +459,9 @@ void World::runDelayedCalls() {
         if (invocations_[i].cancelled) continue;
         if (time_.time + kTimeEpsilon < invocations_[i].due) continue;
         auto* owner = static_cast<Component*>(HandleTable::resolve(invocations_[i].owner));
-        if (!owner || owner->destroying_) {
+        // An owner on an object being destroyed is as good as gone, though it is
+        // freed only at the end of the frame.
+        if (!owner || owner->destroying_ || owner->object().destroying_) {
             invocations_[i].cancelled = true;
             continue;
         }
@@ -461,9 +480,9 @@ void World::runDelayedCalls() {
 void World::startRoutine(Component& owner, std::string_view name, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return;
-    if (!owner.object().activeInHierarchy() || owner.destroying_) {
+    if (!owner.object().activeInHierarchy() || owner.destroying_ || owner.object().destroying_) {
         log_->write("routine \"" + std::string(name) + "\" not started: object \"" +
-                    owner.object().name() + "\" is inactive");
+                    owner.object().name() + "\" is inactive or being destroyed");
         h.destroy();
         return;
     }
@@ -540,8 +559,13 @@ void World::waitSeconds(RoutineSlot& slot, double seconds) {
 }
 
 void World::runRoutines() {
+    // A routine whose owner is being destroyed takes no more steps, as it gets no
+    // more updates; the end of the frame frees it.
     auto valid = [](const Waiter& w) {
-        return w.slot->active && !w.slot->stopRequested && w.slot->generation == w.generation;
+        if (!w.slot->active || w.slot->stopRequested || w.slot->generation != w.generation)
+            return false;
+        auto* owner = static_cast<Component*>(HandleTable::resolve(w.slot->owner));
+        return owner && !owner->destroying_ && !owner->object().destroying_;
     };
     const int64_t frame = time_.frameCount;
 

@@ -7,10 +7,12 @@
 // One frame (step()), in order:
 //   1. input (fed by the backend before step(); systems route it, e.g. to buttons)
 //   2. start() of every enabled component on an active object not yet started
+//      (components made during this step are started in it too)
 //   3. physics: trigger enter/leave events
 //   4. update() in creation order
 //   5. delayed calls whose time has come
 //   6. routines waiting one frame, then routines whose wait in seconds is over
+//      then animation systems advance clips and raise animation events
 //   7. lateUpdate()
 //   8. end of frame: destructions, then a requested scene load
 #include <cstdint>
@@ -44,6 +46,7 @@ public:
     virtual ~System() = default;
     virtual void afterInput(World&) {}      // step 1, after the backend fed the input
     virtual void physicsStep(World&) {}     // step 3
+    virtual void animationStep(World&) {}   // after step 6, before lateUpdate
     virtual void afterFrame(World&) {}      // after step 8
     virtual void objectDestroyed(Object&) {}  // an object is about to be freed
 };
@@ -91,6 +94,8 @@ public:
     Object& instantiate(const Template& t, Object* parent = nullptr);
     // Marks an object (and its children) to be destroyed at the end of this
     // frame, or of the frame at which `delaySeconds` of game time have passed.
+    // Once marked, its components get no more update, routine step or delayed
+    // call, though they stay reachable until the end of the frame.
     void destroy(Object& object, double delaySeconds = 0);
     void destroy(Component& component);
 

@@ -77,37 +77,49 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
             }
         }
 
-        void expand(json& j, const std::string& pointer, const std::string& file) {
+        // `pointer` is the path in the whole document; `base` is where `file`
+        // begins in it, so a fault names the path inside the file it is in.
+        void expand(json& j, const std::string& pointer, const std::string& file,
+                    const std::string& base) {
             if (j.is_object()) {
                 if (j.size() == 1 && j.contains("$include")) {
+                    const std::string here = pointer.substr(base.size()) + "/$include";
                     const json& target = j["$include"];
                     if (!target.is_string())
-                        throw ContentError(file, pointer, "$include needs a file name");
+                        throw ContentError(file, here, "$include needs a file name");
                     const std::string rel = target.get<std::string>();
                     if (!safeRelative(rel))
-                        throw ContentError(file, pointer, "$include must name a file inside the assets folder");
+                        throw ContentError(file, here,
+                                           "$include must name a file inside the assets folder");
                     for (const auto& f : chain)
-                        if (f == rel) throw ContentError(file, pointer, "$include of \"" + rel + "\" loops");
+                        if (f == rel)
+                            throw ContentError(file, here, "$include of \"" + rel + "\" loops");
+                    if (!fs::is_regular_file(assets.root_ / rel))
+                        throw ContentError(file, here, "no file \"" + rel + "\" to include");
                     chain.push_back(rel);
                     json included = parseFile(rel);
                     doc.includes.emplace_back(pointer, rel);
-                    expand(included, pointer, rel);
+                    expand(included, pointer, rel, pointer);
                     chain.pop_back();
                     j = std::move(included);
                     return;
                 }
                 for (auto it = j.begin(); it != j.end(); ++it)
-                    expand(it.value(), pointer + "/" + escapeKey(it.key()), file);
+                    expand(it.value(), pointer + "/" + escapeKey(it.key()), file, base);
             } else if (j.is_array()) {
                 for (size_t i = 0; i < j.size(); ++i)
-                    expand(j[i], pointer + "/" + std::to_string(i), file);
+                    expand(j[i], pointer + "/" + std::to_string(i), file, base);
             }
         }
     } reader{*this, doc, {relPath}};
 
     doc.root = reader.parseFile(relPath);
-    reader.expand(doc.root, "", relPath);
+    reader.expand(doc.root, "", relPath, "");
     return doc;
+}
+
+bool Assets::fileExists(const std::string& relPath) const {
+    return safeRelative(relPath) && fs::is_regular_file(root_ / relPath);
 }
 
 bool Assets::hasTemplateFile(const std::string& name) const {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -50,6 +51,28 @@ public:
     const Template& templ(World& world, const std::string& name);
     bool hasTemplateFile(const std::string& name) const;
 
+    // A loaded asset of type T (a clip, an animation controller, a material ...)
+    // from a path relative to the assets folder, read once and kept. T provides
+    //   static std::unique_ptr<T> loadAsset(Assets&, const std::string& path);
+    // which throws ContentError for a bad file.
+    template <class T>
+    const T& get(const std::string& path) {
+        const auto key = std::make_pair(std::type_index(typeid(T)), path);
+        if (auto it = loaded_.find(key); it != loaded_.end()) return *static_cast<const T*>(it->second.get());
+        std::shared_ptr<T> asset(T::loadAsset(*this, path).release());
+        const T& ref = *asset;
+        loaded_.emplace(key, std::move(asset));
+        return ref;
+    }
+    // Keeps an asset made in code (generated sounds, test fixtures) under a path.
+    template <class T>
+    const T& put(const std::string& path, std::unique_ptr<T> asset) {
+        const T& ref = *asset;
+        loaded_[std::make_pair(std::type_index(typeid(T)), path)] = std::shared_ptr<T>(asset.release());
+        return ref;
+    }
+    bool fileExists(const std::string& relPath) const;
+
     bool knownTag(std::string_view tag) const;
     std::optional<int> layerByName(std::string_view name) const;
     const std::vector<std::string>& tags() const { return tags_; }
@@ -60,6 +83,7 @@ private:
     std::vector<std::string> tags_;
     std::map<std::string, int, std::less<>> layers_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> loaded_;
 };
 
 }  // namespace engine

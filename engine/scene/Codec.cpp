@@ -174,6 +174,11 @@ json Codec<TemplateRef>::dump(const TemplateRef& v) {
     return v ? json(v->name) : json(nullptr);
 }
 
+Assets* assetsFor(LoadContext& c) {
+    if (!c.assets()) c.fail("assets cannot be referenced here");
+    return c.assets();
+}
+
 void loadFields(void* self, const std::vector<FieldInfo>& fields, const json& j, LoadContext& c,
                 const char* what) {
     if (!j.is_object()) wrongKind(c, "an object", j);

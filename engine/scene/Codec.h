@@ -2,6 +2,7 @@
 // How field values are read from scene data and written for the harness's
 // dumps. One codec per value type serves scene loading, `set` and `--watch`.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -179,6 +180,22 @@ struct Codec<std::vector<T>> {
     }
 };
 
+// ---- a record shared by two fields (read and written as the record, or null)
+template <class R>
+struct Codec<std::shared_ptr<R>> {
+    static void load(std::shared_ptr<R>& v, const nlohmann::json& j, LoadContext& c) {
+        if (j.is_null()) {
+            v.reset();
+            return;
+        }
+        v = std::make_shared<R>();
+        Codec<R>::load(*v, j, c);
+    }
+    static nlohmann::json dump(const std::shared_ptr<R>& v) {
+        return v ? Codec<R>::dump(*v) : nlohmann::json(nullptr);
+    }
+};
+
 // ---- references to objects and components: {"ref": "id"} or null
 template <>
 struct Codec<Ref<Object>> {
@@ -225,6 +242,27 @@ template <>
 struct Codec<TemplateRef> {
     static void load(TemplateRef& v, const nlohmann::json& j, LoadContext& c);
     static nlohmann::json dump(const TemplateRef& v);
+};
+
+// ---- assets by path: a file under assets/ (e.g. "audio/Jump.wav"), or null
+template <class T>
+struct AssetRef {
+    const T* target = nullptr;
+    std::string path;
+    explicit operator bool() const { return target != nullptr; }
+    const T& operator*() const { return *target; }
+    const T* operator->() const { return target; }
+    bool operator==(const AssetRef& o) const { return target == o.target; }
+};
+// Loads the asset of a path through the context's assets (defined in Codec.cpp
+// for the plumbing; the asset type's own loadAsset does the reading).
+Assets* assetsFor(LoadContext& c);
+template <class T>
+struct Codec<AssetRef<T>> {
+    static void load(AssetRef<T>& v, const nlohmann::json& j, LoadContext& c);
+    static nlohmann::json dump(const AssetRef<T>& v) {
+        return v ? nlohmann::json(v.path) : nlohmann::json(nullptr);
+    }
 };
 
 // ---- nested records: types with `static void reflect(RecordBuilder<R>&)`

@@ -37,6 +37,13 @@ const TypeInfo& TypeRegistry::ensure(std::type_index type) {
     return store(std::move(info));
 }
 
+void TypeRegistry::rename(TypeInfo& info, std::string name) {
+    if (auto it = byName_.find(info.name); it != byName_.end() && it->second == &info)
+        byName_.erase(it);
+    info.name = std::move(name);
+    byName_.try_emplace(info.name, &info);
+}
+
 const TypeInfo& TypeRegistry::store(std::unique_ptr<TypeInfo> info) {
     TypeInfo& ref = *info;
     byType_[ref.type] = &ref;

@@ -98,17 +98,18 @@ public:
     // Registers T under `name` (once; later calls return the first entry).
     template <class T>
     const TypeInfo& add(std::string name) {
-        if (auto* existing = find(typeid(T))) return *existing;
+        if (auto it = byType_.find(typeid(T)); it != byType_.end()) {
+            if (it->second->self) return *it->second;
+            // Made on the fly by ensure() for a component added before its type
+            // was registered; filled in place, as live components point at it.
+            rename(*it->second, std::move(name));
+            describe<T>(*it->second);
+            return *it->second;
+        }
         auto info = std::make_unique<TypeInfo>();
         info->name = std::move(name);
         info->type = typeid(T);
-        info->self = [](Component& c) -> void* { return static_cast<T*>(&c); };
-        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-            info->create = [] { return std::unique_ptr<Component>(new T()); };
-        if constexpr (requires(TypeBuilder<T>& b) { T::reflect(b); }) {
-            TypeBuilder<T> b(*info);
-            T::reflect(b);
-        }
+        describe<T>(*info);
         return store(std::move(info));
     }
 
@@ -120,6 +121,17 @@ public:
     std::vector<const TypeInfo*> all() const;
 
 private:
+    template <class T>
+    static void describe(TypeInfo& info) {
+        info.self = [](Component& c) -> void* { return static_cast<T*>(&c); };
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            info.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (requires(TypeBuilder<T>& b) { T::reflect(b); }) {
+            TypeBuilder<T> b(info);
+            T::reflect(b);
+        }
+    }
+    void rename(TypeInfo& info, std::string name);
     const TypeInfo& store(std::unique_ptr<TypeInfo> info);
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::unordered_map<std::string, TypeInfo*> byName_;

@@ -1,0 +1,13 @@
+#pragma once
+// The saved coin balance "Coin", for the game-over screen and the shop.
+#include "engine/core/Component.h"
+
+namespace game {
+
+class DataGame : public engine::Component {
+public:
+    static void SaveCoin(int coin);
+    static int LoadCoin();
+};
+
+}  // namespace game

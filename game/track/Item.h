@@ -1,0 +1,69 @@
+#pragma once
+// The record every coin, obstacle and power-up copy carries. The track
+// generator creates the copies, sets their kind number and places them on
+// floors; what an item does when the runner meets it lives beside this record.
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Handle.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/scene/Codec.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace game {
+
+class ItemScrip;  // the coin's spin component
+
+class Item : public engine::Component {
+public:
+    enum class TypeItem {
+        Null = 0,
+        Coin = 1,
+        Obstacle = 2,
+        Obstacle_Roll = 3,
+        ItemJump = 4,
+        ItemSprint = 5,
+        ItemMagnet = 6,
+        ItemMultiply = 7,
+        Moving_Obstacle = 8,
+    };
+
+    float scoreAdd = 0;         // coins a coin adds
+    int decreaseLife = 0;       // life an obstacle takes
+    int itemID = 0;             // kind number, set by the generator when the copy is made
+    float speedMove = 0;        // speed of a moving obstacle, units per second
+    float duration = 0;         // seconds handed to the runner's power-up
+    float itemEffectValue = 0;  // sprint speed or score multiplier
+    // Not in the field registry until the spin component's type exists.
+    engine::Ref<ItemScrip> itemRotate;
+    engine::TemplateRef effectHit;  // copied onto the runner when taken
+    bool itemActive = false;        // placed on a floor
+    // Authoring-tool data; the run does not read it.
+    bool isEditing = false;
+    engine::TemplateRef targetPref;
+    std::string scenePath;
+    engine::Color colorPattern{1, 1, 1, 0.5f};
+    TypeItem typeItem = TypeItem::Null;
+    bool useAbsorb = false;  // a magnet is pulling the item
+
+    // Set by every copy before its first frame; the last one to start wins.
+    inline static engine::Ref<Item> instance;
+
+    // Authoring-tool data; the run does not read it.
+    bool isSelect = false;
+    engine::Ref<engine::Object> point1, point2, point3;
+    engine::Ref<engine::Object> textZ, textY;
+    engine::Vec3 position1{0}, position2{0}, position3{0};
+    float distanceZ = 1, distanceY = 1;
+
+    void start() override;
+
+    static void reflect(engine::TypeBuilder<Item>& b);
+};
+
+}  // namespace game
+
+LR_ENUM_NAMES(game::Item::TypeItem, {"Null", 0}, {"Coin", 1}, {"Obstacle", 2}, {"Obstacle_Roll", 3},
+              {"ItemJump", 4}, {"ItemSprint", 5}, {"ItemMagnet", 6}, {"ItemMultiply", 7},
+              {"Moving_Obstacle", 8});
