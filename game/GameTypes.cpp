@@ -1,7 +1,18 @@
 #include "game/GameTypes.h"
 
 #include "engine/scene/TypeRegistry.h"
+#include "game/audio/Soundbug.h"
 #include "game/menu/DataGame.h"
+#include "game/run/GameControllerScrip.h"
+#include "game/runner/ControlleScrip.h"
+#include "game/runner/MagnetScrip.h"
+#include "game/runner/RotationScripCoin.h"
+#include "game/track/AlphaScrip.h"
+#include "game/track/ClasseEffectScrip.h"
+#include "game/track/ItemScrip.h"
+#include "game/track/PointScrip.h"
+#include "game/track/RotateUP.h"
+#include "game/ui/run/GUIManager_Scrip.h"
 #include "game/run/GameAttribute.h"
 #include "game/runner/CalculateScrip.h"
 #include "game/runner/Camera.h"
@@ -22,6 +33,17 @@ void registerGameTypes() {
     engine::registerType<Camera>("Camera");
     engine::registerType<CalculateScrip>("CalculateScrip");
     engine::registerType<DataGame>("DataGame");
+    engine::registerType<GameControllerScrip>("GameControllerScrip");
+    engine::registerType<ControlleScrip>("ControlleScrip");
+    engine::registerType<MagnetScrip>("MagnetScrip");
+    engine::registerType<RotationScripCoin>("RotationScripCoin");
+    engine::registerType<ItemScrip>("ItemScrip");
+    engine::registerType<RotateUP>("RotateUP");
+    engine::registerType<ClasseEffectScrip>("ClasseEffectScrip");
+    engine::registerType<AlphaScrip>("AlphaScrip");
+    engine::registerType<PointScrip>("PointScrip");
+    engine::registerType<Soundbug>("Soundbug");
+    engine::registerType<GUIManager_Scrip>("GUIManager_Scrip");
 }
 
 }  // namespace game

@@ -42,17 +42,18 @@ World::World(WorldConfig config)
 
 World::~World() {
     // Tear down without callbacks: routine frames first (they only hold locals),
-    // then the objects.
+    // then the systems (which still look at their colliders and sources), then
+    // the objects.
     for (auto& s : slots_)
         if (s->active) {
             s->handle.destroy();
             s->active = false;
         }
+    systems_.clear();
     components_.clear();
     pendingStart_.clear();
     allObjects_.clear();
     roots_.clear();
-    systems_.clear();
     if (gCurrent == this) gCurrent = previousCurrent_;
 }
 
@@ -69,6 +70,8 @@ const std::string* World::intern(std::string_view name) {
     return &*names.emplace(name).first;
 }
 
+// Systems may be added from inside a system's hook (a click that makes the
+// first collider makes the physics); the loops over them go by index.
 void World::addSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
 
 // ---------------------------------------------------------------- objects
@@ -278,7 +281,7 @@ void World::flushDestroyed() {
                         o->components_[i]->destroying_ = true;
                         finish(*o->components_[i]);
                     }
-                    for (auto& s : systems_) s->objectDestroyed(*o);
+                    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->objectDestroyed(*o);
                 }
                 // Reversed onto the stack, so children go in creation order.
                 for (size_t i = o->children_.size(); i-- > 0;)
@@ -378,11 +381,11 @@ void World::step(double frameSeconds) {
         time_.smoothDeltaTime += (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
 
     // 1. Input routing.
-    for (auto& s : systems_) s->afterInput(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->afterInput(*this);
     // 2. Start.
     runPendingStarts();
     // 3. Physics.
-    for (auto& s : systems_) s->physicsStep(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->physicsStep(*this);
     // 4. Update, over the components that existed when the step began.
     const size_t n = components_.size();
     for (size_t i = 0; i < n && i < components_.size(); ++i) {
@@ -392,7 +395,7 @@ void World::step(double frameSeconds) {
     // 5. Delayed calls. 6. Routines.
     runDelayedCalls();
     runRoutines();
-    for (auto& s : systems_) s->animationStep(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->animationStep(*this);
     // 7. Late update.
     const size_t m = components_.size();
     for (size_t i = 0; i < m && i < components_.size(); ++i) {
@@ -415,7 +418,7 @@ void World::step(double frameSeconds) {
         pendingScene_.clear();
         loadSceneNow(name);
     }
-    for (auto& s : systems_) s->afterFrame(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->afterFrame(*this);
 }
 
 void World::broadcastAppPause(bool paused) {

@@ -1,4 +1,7 @@
+#include "engine/anim/AnimTypes.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/UiTypes.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace engine {
@@ -9,6 +12,9 @@ void registerEngineTypes() {
     registerType<CapsuleCollider>("CapsuleCollider");
     registerType<CharacterController>("CharacterController");
     registerType<Rigidbody>("Rigidbody");
+    registerAnimTypes();
+    registerAudioTypes();
+    registerUiTypes();
 }
 
 }  // namespace engine

@@ -1,5 +1,10 @@
 #include "game/run/GameAttribute.h"
 
+#include "game/runner/Camera.h"
+#include "game/runner/ControlleScrip.h"
+#include "game/track/Item.h"
+#include "game/track/PatternystemScrip.h"
+
 #include <charconv>
 #include <stdexcept>
 
@@ -24,6 +29,25 @@ void GameAttribute::assignRunStartValues() {
     deleyDetect = false;
     speed = starterSpeed;
     life = starterLife;
+}
+
+void GameAttribute::Reset() {
+    assignRunStartValues();
+    if (Item* item = Item::instance.get()) item->Reset();
+    if (PatternystemScrip* track = PatternystemScrip::instance.get()) track->Reseted();
+    if (Camera* cam = Camera::instace.get()) cam->Reset();
+    if (ControlleScrip* runner = ControlleScrip::instace.get()) {
+        runner->Reset();
+        // After the runner's own reset, which stopped the countdowns.
+        runner->timeJump = 0;
+        runner->timeMagnet = 0;
+        runner->timeMultiply = 0;
+        runner->timeSprint = 0;
+    }
+}
+
+void GameAttribute::ActiveShakeCamera() {
+    if (Camera* cam = Camera::instace.get()) cam->ActiveShake();
 }
 
 void GameAttribute::CountDistance(float amountCount) {
@@ -71,7 +95,9 @@ void GameAttribute::reflect(engine::TypeBuilder<GameAttribute>& b) {
         .field("multiplyValue", &GameAttribute::multiplyValue)
         .field("speed", &GameAttribute::speed)
         .field("life", &GameAttribute::life);
-    b.op("Pause", &GameAttribute::PauseByName)
+    b.op("Reset", &GameAttribute::Reset)
+        .op("ActiveShakeCamera", &GameAttribute::ActiveShakeCamera)
+        .op("Pause", &GameAttribute::PauseByName)
         .op("Resume", &GameAttribute::Resume)
         .op("CountDistance", &GameAttribute::CountDistanceByName);
 }

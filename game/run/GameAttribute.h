@@ -34,6 +34,12 @@ public:
     // assigns the run-start values.
     void start() override;
 
+    // The run reset: run-start values, then the item, the track, the camera and
+    // the runner are reset, and the runner's four power-up timers cleared.
+    void Reset();
+    // An obstacle hit shakes the follow camera.
+    void ActiveShakeCamera();
+
     // distance += smoothed frame time × amountCount.
     void CountDistance(float amountCount);
     void Pause(bool isPause);

@@ -8,12 +8,13 @@
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "engine/scene/Codec.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace game {
 
-class ItemScrip;  // the coin's spin component
+class ItemScrip;
 
 class Item : public engine::Component {
 public:
@@ -35,8 +36,7 @@ public:
     float speedMove = 0;        // speed of a moving obstacle, units per second
     float duration = 0;         // seconds handed to the runner's power-up
     float itemEffectValue = 0;  // sprint speed or score multiplier
-    // Not in the field registry until the spin component's type exists.
-    engine::Ref<ItemScrip> itemRotate;
+    engine::Ref<ItemScrip> itemRotate;  // the coin's spin, started by the runner's forward trigger
     engine::TemplateRef effectHit;  // copied onto the runner when taken
     bool itemActive = false;        // placed on a floor
     // Authoring-tool data; the run does not read it.
@@ -59,7 +59,27 @@ public:
 
     void start() override;
 
+    // The runner touched the item: collect the coin, apply the obstacle or
+    // start the power-up. Ignored entirely while the run state's deleyDetect is set.
+    void ItemGet();
+    void HitCoin();
+    void HitObstacle();
+    // Copies a hit effect onto the runner.
+    void initEffect(const engine::TemplateRef& effect);
+    // Takes the item off the road (it stays in its floor's list).
+    void HideObj();
+    // Sets a moving obstacle running toward the runner.
+    void UseMovingItem();
+    // Pulls a coin to the target (the runner's magnet zone), then collects it.
+    engine::Routine UseAbsorb(engine::Ref<engine::Object> targetObj);
+    // Parks the item and clears its flags.
+    void Reset();
+
     static void reflect(engine::TypeBuilder<Item>& b);
+
+private:
+    engine::Routine MovingItem();
+    void powerUpTaken();
 };
 
 }  // namespace game

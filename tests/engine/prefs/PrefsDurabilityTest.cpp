@@ -104,8 +104,12 @@ void readAvailable(int fd, std::string* out) {
 }
 
 // Starts the writer at sequence `first`, reads its confirmations while it
-// lives for `lifetime`, kills it and collects the rest from the pipe.
-WriterRun runAndKill(const fs::path& dataDir, uint64_t first, std::chrono::microseconds lifetime) {
+// lives for `lifetime`, kills it and collects the rest from the pipe. With
+// `afterFirstWrite` the lifetime counts from its first confirmed write: a slow
+// start (a sanitizer build on a busy machine) must not leave most runs without
+// a single write.
+WriterRun runAndKill(const fs::path& dataDir, uint64_t first, std::chrono::microseconds lifetime,
+                     bool afterFirstWrite) {
     WriterRun run;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {{}, "pipe failed"};
@@ -127,6 +131,13 @@ WriterRun runAndKill(const fs::path& dataDir, uint64_t first, std::chrono::micro
     // Read while it runs, so a full pipe never holds the writer back.
     std::string out;
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    if (afterFirstWrite) {
+        const auto giveUp = Clock::now() + std::chrono::seconds(10);
+        while (out.find('\n') == std::string::npos && Clock::now() < giveUp) {
+            pollfd pfd{fds[0], POLLIN, 0};
+            if (poll(&pfd, 1, 100) > 0) readAvailable(fds[0], &out);
+        }
+    }
     const auto deadline = Clock::now() + lifetime;
     for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
         const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
@@ -182,7 +193,7 @@ TEST(PrefsDurabilityTest, ConfirmedWritesSurviveKillsAtRandomMoments) {
         SCOPED_TRACE("iteration " + std::to_string(iteration) + ", killed after " +
                      std::to_string(lifetime.count()) + " us");
 
-        const WriterRun run = runAndKill(dir.path(), next, lifetime);
+        const WriterRun run = runAndKill(dir.path(), next, lifetime, iteration % 2 == 0);
         ASSERT_EQ(run.error, "");
         std::set<std::string> touched;
         for (uint64_t n : run.confirmed) {
@@ -215,7 +226,7 @@ TEST(PrefsDurabilityTest, ConfirmedWritesSurviveKillsAtRandomMoments) {
     // Kills that always came before the first write would prove little. Many
     // land while the writer starts (more so under sanitizers or load), so
     // the bar is low.
-    EXPECT_GE(runsWithWrites, kIterations / 10);
+    EXPECT_GE(runsWithWrites, kIterations / 2);
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#include "engine/anim/AnimTypes.h"
+
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace engine {
+
+void registerAnimTypes() {
+    registerType<Animation>("Animation");
+    registerType<Animator>("Animator");
+}
+
+}  // namespace engine

@@ -1,0 +1,218 @@
+#include "engine/anim/AnimationClip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <initializer_list>
+
+#include "engine/scene/Assets.h"
+#include "engine/scene/Codec.h"
+#include "engine/scene/ContentError.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+Vec3 AnimationCurve::sample(float t) const {
+    if (keys.empty()) return Vec3(0);
+    if (t <= keys.front().time) return keys.front().value;
+    if (t >= keys.back().time) return keys.back().value;
+    // The first key after t; keys are few, but a binary search costs nothing.
+    auto it = std::upper_bound(keys.begin(), keys.end(), t,
+                               [](float x, const Keyframe& k) { return x < k.time; });
+    const Keyframe& b = *it;
+    const Keyframe& a = *(it - 1);
+    return lerp(a.value, b.value, (t - a.time) / (b.time - a.time));
+}
+
+float AnimationClip::clipTime(double t) const {
+    if (loops()) {
+        double r = std::fmod(t, static_cast<double>(length));
+        if (r < 0) r += length;
+        return static_cast<float>(r);
+    }
+    return static_cast<float>(std::clamp(t, 0.0, static_cast<double>(length)));
+}
+
+const char* propertyName(AnimProperty p) {
+    switch (p) {
+        case AnimProperty::LocalPosition: return "localPosition";
+        case AnimProperty::LocalEulerAngles: return "localEulerAngles";
+        case AnimProperty::LocalScale: return "localScale";
+    }
+    return "?";
+}
+
+namespace {
+
+std::string defaultName(const std::string& path) {
+    std::string stem = std::filesystem::path(path).filename().string();
+    for (const char* ext : {".json", ".clip"})
+        if (stem.size() > std::string(ext).size() && stem.ends_with(ext))
+            stem.resize(stem.size() - std::string(ext).size());
+    return stem;
+}
+
+void allowKeys(const json& j, LoadContext& c, std::initializer_list<const char*> keys,
+               const char* what) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
+            LoadContext::Step s(c, it.key());
+            c.fail(std::string("unknown key of ") + what);
+        }
+}
+
+template <class V>
+V read(const json& j, const char* key, LoadContext& c) {
+    LoadContext::Step s(c, key);
+    V v{};
+    Codec<V>::load(v, j[key], c);
+    return v;
+}
+
+// A number as a person would write it (0.3, not 0.30000001192092896).
+std::string number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
+void checkPath(const std::string& path, LoadContext& c) {
+    if (path.empty()) return;
+    if (path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos)
+        c.fail("malformed child path \"" + path + "\" (names joined by single '/', no leading or trailing '/')");
+}
+
+AnimProperty readProperty(const json& j, LoadContext& c) {
+    LoadContext::Step s(c, "property");
+    std::string name;
+    Codec<std::string>::load(name, j["property"], c);
+    for (AnimProperty p :
+         {AnimProperty::LocalPosition, AnimProperty::LocalEulerAngles, AnimProperty::LocalScale})
+        if (name == propertyName(p)) return p;
+    c.fail("unknown property \"" + name + "\" (localPosition, localEulerAngles or localScale)");
+}
+
+AnimationCurve readCurve(const json& j, float length, LoadContext& c) {
+    if (!j.is_object()) c.fail(std::string("expected a curve object, found ") + j.type_name());
+    allowKeys(j, c, {"path", "property", "keys"}, "a curve");
+    AnimationCurve curve;
+    if (j.contains("path")) {
+        curve.path = read<std::string>(j, "path", c);
+        LoadContext::Step s(c, "path");
+        checkPath(curve.path, c);
+    }
+    if (!j.contains("property")) c.fail("a curve needs a \"property\"");
+    curve.property = readProperty(j, c);
+    if (!j.contains("keys")) c.fail("a curve needs \"keys\"");
+    LoadContext::Step sk(c, "keys");
+    const json& keys = j["keys"];
+    if (!keys.is_array() || keys.empty()) c.fail("expected a non-empty list of keys");
+    for (size_t i = 0; i < keys.size(); ++i) {
+        LoadContext::Step si(c, i);
+        const json& k = keys[i];
+        if (!k.is_object()) c.fail(std::string("expected a key {\"time\", \"value\"}, found ") + k.type_name());
+        allowKeys(k, c, {"time", "value"}, "a key");
+        if (!k.contains("time") || !k.contains("value")) c.fail("a key needs \"time\" and \"value\"");
+        Keyframe key;
+        key.time = read<float>(k, "time", c);
+        {
+            LoadContext::Step st(c, "time");
+            if (key.time < 0 || key.time > length)
+                c.fail("time " + k["time"].dump() + " outside the clip [0, " + number(length) + "]");
+            if (!curve.keys.empty() && key.time <= curve.keys.back().time)
+                c.fail("keys out of order: time " + k["time"].dump() + " does not come after " +
+                       keys[i - 1]["time"].dump());
+        }
+        key.value = read<Vec3>(k, "value", c);
+        curve.keys.push_back(key);
+    }
+    return curve;
+}
+
+AnimationEvent readEvent(const json& j, float length, LoadContext& c) {
+    if (!j.is_object()) c.fail(std::string("expected an event object, found ") + j.type_name());
+    allowKeys(j, c, {"time", "function", "stringParameter"}, "an event");
+    if (!j.contains("time") || !j.contains("function")) c.fail("an event needs \"time\" and \"function\"");
+    AnimationEvent e;
+    e.time = read<float>(j, "time", c);
+    if (e.time < 0 || e.time > length) {
+        LoadContext::Step s(c, "time");
+        c.fail("time " + j["time"].dump() + " outside the clip [0, " + number(length) + "]");
+    }
+    e.function = read<std::string>(j, "function", c);
+    if (e.function.empty()) {
+        LoadContext::Step s(c, "function");
+        c.fail("empty operation name");
+    }
+    if (j.contains("stringParameter")) e.stringParameter = read<std::string>(j, "stringParameter", c);
+    return e;
+}
+
+}  // namespace
+
+std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const std::string& path) {
+    const JsonDocument doc = assets.readJson(path);
+    LoadContext c(doc.file, &assets, nullptr);
+    c.setIncludes(doc.includes);
+    const json& j = doc.root;
+    if (!j.is_object()) c.fail(std::string("a clip is an object, found ") + j.type_name());
+    allowKeys(j, c, {"name", "length", "wrapMode", "curves", "events"}, "a clip");
+
+    auto clip = std::make_unique<AnimationClip>();
+    clip->file = path;
+    clip->name = j.contains("name") ? read<std::string>(j, "name", c) : defaultName(path);
+    if (clip->name.empty()) {
+        LoadContext::Step s(c, "name");
+        c.fail("empty clip name");
+    }
+    if (!j.contains("length")) c.fail("a clip needs a \"length\" in seconds");
+    clip->length = read<float>(j, "length", c);
+    if (!(clip->length > 0)) {
+        LoadContext::Step s(c, "length");
+        c.fail("the length must be greater than 0");
+    }
+    if (j.contains("wrapMode")) {
+        const std::string mode = read<std::string>(j, "wrapMode", c);
+        LoadContext::Step s(c, "wrapMode");
+        if (mode == "loop")
+            clip->wrapMode = WrapMode::Loop;
+        else if (mode == "once")
+            clip->wrapMode = WrapMode::Once;
+        else if (mode == "clamp")
+            clip->wrapMode = WrapMode::Clamp;
+        else
+            c.fail("unknown wrap mode \"" + mode + "\" (loop, once or clamp)");
+    }
+
+    if (j.contains("curves")) {
+        LoadContext::Step s(c, "curves");
+        const json& list = j["curves"];
+        if (!list.is_array()) c.fail(std::string("expected a list of curves, found ") + list.type_name());
+        for (size_t i = 0; i < list.size(); ++i) {
+            LoadContext::Step si(c, i);
+            AnimationCurve curve = readCurve(list[i], clip->length, c);
+            for (const AnimationCurve& other : clip->curves)
+                if (other.path == curve.path && other.property == curve.property)
+                    c.fail(std::string("a second curve of ") + propertyName(curve.property) + " on \"" +
+                           curve.path + "\"");
+            clip->curves.push_back(std::move(curve));
+        }
+    }
+    if (j.contains("events")) {
+        LoadContext::Step s(c, "events");
+        const json& list = j["events"];
+        if (!list.is_array()) c.fail(std::string("expected a list of events, found ") + list.type_name());
+        for (size_t i = 0; i < list.size(); ++i) {
+            LoadContext::Step si(c, i);
+            clip->events.push_back(readEvent(list[i], clip->length, c));
+        }
+        // Events at one time keep the file's order.
+        std::stable_sort(clip->events.begin(), clip->events.end(),
+                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    }
+    return clip;
+}
+
+}  // namespace engine

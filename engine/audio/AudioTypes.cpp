@@ -1,0 +1,14 @@
+#include "engine/audio/AudioTypes.h"
+
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace engine {
+
+void registerAudioTypes() {
+    registerType<AudioSource>("AudioSource");
+    registerType<AudioListener>("AudioListener");
+}
+
+}  // namespace engine

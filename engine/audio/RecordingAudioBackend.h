@@ -1,0 +1,80 @@
+#pragma once
+// The silent backend: nothing is heard, but every voice that starts is kept
+// as a played event, and voices "play" for their clip's length in real time,
+// so tests (and --headless runs) can see what would have been heard and when.
+// It is also what a world falls back to when no sound device can be opened.
+#include <deque>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioBackend.h"
+
+namespace engine {
+
+struct PlayedEvent {
+    std::string clip;  // the clip's name
+    VoiceKind kind = VoiceKind::OneShot;
+    Vec3 position{0};
+    std::string group;  // the group's name, e.g. "SFX"
+    double time = 0;          // game time of the request
+    double unscaledTime = 0;  // real time of the request
+    int64_t frame = 0;
+    float volume = 1;         // the voice's own volume
+    float gain = 1;           // volume times the group's gain when it started
+    float pitch = 1;
+    bool loop = false;
+    float spatialBlend = 1;
+};
+
+class RecordingAudioBackend final : public AudioBackend {
+public:
+    // Only the latest events are kept, so a long silent session stays small.
+    static constexpr size_t kMaxEvents = 10000;
+
+    std::string name() const override { return "recording"; }
+
+    // ---- what tests read
+    const std::deque<PlayedEvent>& played() const { return played_; }
+    std::vector<PlayedEvent> played(std::string_view clip) const;
+    size_t countPlayed(std::string_view clip) const;
+    void clearPlayed() { played_.clear(); }
+    // The levels of the first group of that name; false if no such group was set.
+    bool groupLevels(std::string_view group, GroupLevels* out) const;
+    // Effective gain of a group (parents included); -1 for an unknown group.
+    float groupGain(std::string_view group) const;
+    const ListenerPose& listener() const { return listener_; }
+    // Voices that have not ended (paused ones included).
+    size_t activeVoices() const { return voices_.size(); }
+    // The settings a voice last got, or nullptr once it has ended.
+    const VoiceSettings* voiceSettings(VoiceId voice) const;
+
+    // ---- AudioBackend
+    void setGroupLevels(int group, const std::string& name, const GroupLevels& levels) override;
+    void setListener(const ListenerPose& pose) override { listener_ = pose; }
+    VoiceId startVoice(const VoiceStart& start) override;
+    void updateVoice(VoiceId voice, const VoiceSettings& settings) override;
+    void pauseVoice(VoiceId voice, bool paused) override;
+    void stopVoice(VoiceId voice) override { voices_.erase(voice); }
+    bool voicePlaying(VoiceId voice) const override { return voices_.count(voice) != 0; }
+    void advance(double realSeconds) override;
+
+private:
+    struct Voice {
+        double clipSeconds = 0;
+        double position = 0;  // seconds into the clip
+        VoiceSettings settings;
+        bool paused = false;
+    };
+    struct Group {
+        std::string name;
+        GroupLevels levels;
+    };
+    std::deque<PlayedEvent> played_;
+    std::map<VoiceId, Voice> voices_;
+    std::map<int, Group> groups_;
+    ListenerPose listener_;
+    VoiceId next_ = 1;
+};
+
+}  // namespace engine

@@ -1,0 +1,19 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace game {
+
+// A running counter; nothing else reads it.
+class AlphaScrip : public engine::Component {
+public:
+    float speedFade = 0;
+    void update() override;
+    static void reflect(engine::TypeBuilder<AlphaScrip>& b);
+
+private:
+    float count = 0;
+};
+
+}  // namespace game

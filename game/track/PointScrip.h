@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace game {
+
+// A marker for the authoring view; it does nothing during a run.
+class PointScrip : public engine::Component {
+public:
+    engine::Color color;
+    static void reflect(engine::TypeBuilder<PointScrip>& b);
+};
+
+}  // namespace game
