@@ -9,6 +9,7 @@
 #include "engine/app/Harness.h"
 #include "engine/app/Screenshot.h"
 #include "engine/app/SdlWindow.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -80,6 +81,9 @@ int runWindow(Session& s) {
         return 1;
     }
     World& world = *s.world;
+    // The window is heard through the sound device (silent, with one log line,
+    // when there is none); headless runs keep the silent recording backend.
+    useRealAudioDevice(world);
     double last = window->seconds();
     bool paused = false;
     for (int64_t frame = 1; s.options.frames < 0 || frame <= s.options.frames; ++frame) {

@@ -2,6 +2,7 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/UiTypes.h"
+#include "engine/scene/SceneSwitch.h"
 #include "engine/scene/TypeRegistry.h"
 
 namespace engine {
@@ -12,6 +13,7 @@ void registerEngineTypes() {
     registerType<CapsuleCollider>("CapsuleCollider");
     registerType<CharacterController>("CharacterController");
     registerType<Rigidbody>("Rigidbody");
+    registerType<SceneSwitch>("SceneSwitch");
     registerAnimTypes();
     registerAudioTypes();
     registerUiTypes();
