@@ -10,6 +10,8 @@
 #include "engine/app/Screenshot.h"
 #include "engine/app/SdlWindow.h"
 #include "engine/audio/Audio.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Renderer.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -80,6 +82,12 @@ int runWindow(Session& s) {
         std::fprintf(stderr, "lanerunner: cannot open a window: %s\n", error.c_str());
         return 1;
     }
+    // Declared after the window: it goes first, while the GL context is current.
+    std::unique_ptr<Renderer> renderer = Renderer::create(&error);
+    if (!renderer) {
+        std::fprintf(stderr, "lanerunner: cannot draw: %s\n", error.c_str());
+        return 1;
+    }
     World& world = *s.world;
     // The window is heard through the sound device (silent, with one log line,
     // when there is none); headless runs keep the silent recording backend.
@@ -104,6 +112,7 @@ int runWindow(Session& s) {
         last = now;
         if (s.watcher) s.watcher->sample(world);
         window->beginFrame(0.53f, 0.75f, 0.92f);
+        renderer->render(world, window->drawableWidth(), window->drawableHeight());
         if (!s.options.screenshotFile.empty() &&
             (s.options.frames < 0 || frame == s.options.frames)) {
             // Read before the swap: the back buffer holds the frame just drawn.
@@ -160,6 +169,8 @@ int runApp(int argc, char** argv) {
                 : static_cast<uint64_t>(
                       std::chrono::steady_clock::now().time_since_epoch().count()));
         s.world = std::make_unique<World>(wc);
+        // Made up front, so no system is first created from inside another's hook.
+        renderWorldOf(*s.world);
         if (!s.options.inputFile.empty()) s.script = InputScript::load(s.options.inputFile);
         if (!s.options.dumpFile.empty()) {
             s.watcher = std::make_unique<Watcher>(s.options.watches, s.options.dumpFile);

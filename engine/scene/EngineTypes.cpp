@@ -1,6 +1,7 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/ui/UiTypes.h"
 #include "engine/scene/SceneSwitch.h"
 #include "engine/scene/TypeRegistry.h"
@@ -17,6 +18,7 @@ void registerEngineTypes() {
     registerAnimTypes();
     registerAudioTypes();
     registerUiTypes();
+    registerRenderTypes();
 }
 
 }  // namespace engine

@@ -1,0 +1,26 @@
+#include "engine/render/Light.h"
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+Vec3 Light::direction() const {
+    return object().forward();
+}
+
+void Light::reflect(TypeBuilder<Light>& b) {
+    b.field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("shadows", &Light::shadows)
+        .field("shadowDistance", &Light::shadowDistance)
+        .field("shadowStrength", &Light::shadowStrength);
+    b.check([](Light& l) {
+        if (l.intensity < 0) throw CheckFailure{"intensity", "a light's intensity is not negative"};
+        if (!(l.shadowDistance > 0))
+            throw CheckFailure{"shadowDistance", "the shadow distance must be above 0"};
+        if (l.shadowStrength < 0 || l.shadowStrength > 1)
+            throw CheckFailure{"shadowStrength", "the shadow strength runs from 0 to 1"};
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// The sun: a directional light shining along its object's forward axis (a
+// rotation of (50, 30, 0) shines down and ahead). The renderer uses the first
+// enabled light; with shadows on, it casts them from a shadow map fitted to the
+// main camera's view out to shadowDistance, fading out toward that distance.
+#include "engine/core/Component.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/scene/TypeRegistry.h"
+
+namespace engine {
+
+class Light final : public Component {
+public:
+    Color color{1, 0.96f, 0.9f, 1};  // sRGB
+    float intensity = 1;
+    bool shadows = true;
+    float shadowDistance = 40;    // metres from the camera
+    float shadowStrength = 0.7f;  // 0: no darkening, 1: no direct light at all in shadow
+
+    ~Light() override { membership_.leave(*this); }
+    void onEnable() override { membership_.join(*this); }
+    void onDisable() override { membership_.leave(*this); }
+
+    // The way the light travels, in the world.
+    Vec3 direction() const;
+
+    static void reflect(TypeBuilder<Light>& b);
+
+private:
+    friend class RenderWorld;
+    RenderMembership<Light> membership_;
+};
+
+}  // namespace engine

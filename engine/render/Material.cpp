@@ -1,0 +1,233 @@
+#include "engine/render/Material.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <stb_image.h>
+
+#include "engine/render/JsonRead.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/ContentError.h"
+
+namespace engine {
+
+using nlohmann::json;
+using namespace renderjson;
+
+namespace {
+
+// Materials and pictures share one counter with nothing else; 0 is never used.
+std::atomic<uint64_t> gNextSerial{1};
+
+constexpr int kMaxPatternCells = 64;
+constexpr int kPatternCellPixels = 32;
+constexpr int kMaxPatternPixels = 1024;
+
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
+
+Pattern readPattern(const json& j, LoadContext& c) {
+    LoadContext::Step s(c, "pattern");
+    if (!j.is_object()) c.fail(std::string("expected a pattern object, found ") + j.type_name());
+    allowKeys(j, c, {"type", "cells", "colorA", "colorB", "direction"}, "a pattern");
+    Pattern p;
+    if (!j.contains("type")) c.fail("a pattern needs a \"type\" (checker or stripes)");
+    const std::string type = read<std::string>(j, "type", c);
+    if (type == "checker")
+        p.type = PatternType::Checker;
+    else if (type == "stripes")
+        p.type = PatternType::Stripes;
+    else
+        failAt(c, "type", "unknown pattern type \"" + type + "\" (checker or stripes)");
+    if (j.contains("cells")) {
+        p.cells = read<int>(j, "cells", c);
+        if (p.cells < 1 || p.cells > kMaxPatternCells)
+            failAt(c, "cells", "cells must be from 1 to " + std::to_string(kMaxPatternCells));
+    }
+    if (j.contains("colorA")) p.colorA = read<Color>(j, "colorA", c);
+    if (j.contains("colorB")) p.colorB = read<Color>(j, "colorB", c);
+    if (j.contains("direction")) {
+        if (p.type != PatternType::Stripes) failAt(c, "direction", "only stripes have a direction");
+        const std::string d = read<std::string>(j, "direction", c);
+        if (d == "u")
+            p.alongV = false;
+        else if (d == "v")
+            p.alongV = true;
+        else
+            failAt(c, "direction", "unknown direction \"" + d + "\" (u or v)");
+    }
+    return p;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- pictures
+
+TextureImage::TextureImage() : serial_(gNextSerial++) {}
+
+std::unique_ptr<TextureImage> TextureImage::fromPixels(int width, int height,
+                                                       std::vector<uint8_t> rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4)
+        throw std::invalid_argument("TextureImage::fromPixels: " + std::to_string(rgba.size()) +
+                                    " bytes do not make a " + std::to_string(width) + "x" +
+                                    std::to_string(height) + " RGBA picture");
+    std::unique_ptr<TextureImage> t(new TextureImage());
+    t->width_ = width;
+    t->height_ = height;
+    t->rgba_ = std::move(rgba);
+    return t;
+}
+
+std::unique_ptr<TextureImage> TextureImage::loadAsset(Assets& assets, const std::string& path) {
+    if (!assets.fileExists(path)) throw ContentError(path, "", "cannot read the file");
+    std::ifstream in(assets.root() / path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) throw ContentError(path, "", "cannot read the file");
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (!pixels)
+        throw ContentError(
+            path, "",
+            std::string("not a picture that can be read (") + stbi_failure_reason() + ")");
+    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(pixels);
+    return fromPixels(w, h, std::move(rgba));
+}
+
+std::unique_ptr<TextureImage> makePatternTexture(const Pattern& p) {
+    const int cells = std::clamp(p.cells, 1, kMaxPatternCells);
+    const int size = std::min(cells * kPatternCellPixels, kMaxPatternPixels);
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+    const uint8_t a[4] = {toByte(p.colorA.r), toByte(p.colorA.g), toByte(p.colorA.b),
+                          toByte(p.colorA.a)};
+    const uint8_t b[4] = {toByte(p.colorB.r), toByte(p.colorB.g), toByte(p.colorB.b),
+                          toByte(p.colorB.a)};
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const int cu = x * cells / size, cv = y * cells / size;
+            bool first = false;
+            if (p.type == PatternType::Checker)
+                first = (cu + cv) % 2 == 0;
+            else
+                first = (p.alongV ? cv : cu) % 2 == 0;
+            std::copy_n(first ? a : b, 4, &rgba[(static_cast<size_t>(y) * size + x) * 4]);
+        }
+    return TextureImage::fromPixels(size, size, std::move(rgba));
+}
+
+// ---------------------------------------------------------------- materials
+
+Material::Material() : serial_(gNextSerial++) {}
+
+Material::Material(const Material& o)
+    : name(o.name),
+      color(o.color),
+      emissive(o.emissive),
+      shading(o.shading),
+      unlit(o.unlit),
+      textureScale(o.textureScale),
+      texture_(o.texture_),
+      ownedTexture_(o.ownedTexture_),
+      serial_(gNextSerial++) {}
+
+Material& Material::operator=(const Material& o) {
+    if (this == &o) return *this;
+    name = o.name;
+    color = o.color;
+    emissive = o.emissive;
+    shading = o.shading;
+    unlit = o.unlit;
+    textureScale = o.textureScale;
+    texture_ = o.texture_;
+    ownedTexture_ = o.ownedTexture_;
+    serial_ = gNextSerial++;
+    return *this;
+}
+
+void Material::setTexture(const TextureImage* picture) {
+    ownedTexture_.reset();
+    texture_ = picture;
+}
+
+void Material::setTexture(std::shared_ptr<const TextureImage> picture) {
+    ownedTexture_ = std::move(picture);
+    texture_ = ownedTexture_.get();
+}
+
+const Material& Material::fallback() {
+    static const Material m = [] {
+        Material x;
+        x.name = "Fallback";
+        x.color = {0.8f, 0.8f, 0.8f, 1};
+        return x;
+    }();
+    return m;
+}
+
+std::unique_ptr<Material> Material::loadAsset(Assets& assets, const std::string& path) {
+    const JsonDocument doc = assets.readJson(path);
+    LoadContext c(doc.file, &assets, nullptr);
+    c.setIncludes(doc.includes);
+    const json& j = doc.root;
+    if (!j.is_object()) c.fail(std::string("a material is an object, found ") + j.type_name());
+    allowKeys(j, c,
+              {"name", "color", "alpha", "emissive", "shading", "unlit", "texture", "pattern",
+               "textureScale"},
+              "a material");
+
+    auto m = std::make_unique<Material>();
+    m->name =
+        j.contains("name") ? read<std::string>(j, "name", c) : stemOf(path, {".mat.json", ".json"});
+    if (j.contains("color")) m->color = read<Color>(j, "color", c);
+    if (j.contains("alpha")) {
+        if (j.contains("color") && j["color"].is_array() && j["color"].size() == 4)
+            failAt(c, "alpha", "the alpha is given twice (also as the colour's fourth value)");
+        m->color.a = read<float>(j, "alpha", c);
+    }
+    for (const char* key : {"color", "alpha"}) {
+        if (!j.contains(key)) continue;
+        const Color& col = m->color;
+        for (float v : {col.r, col.g, col.b, col.a})
+            if (v < 0 || v > 1) failAt(c, key, "colour values run from 0 to 1");
+    }
+    if (j.contains("emissive")) {
+        m->emissive = read<Color>(j, "emissive", c);
+        if (m->emissive.r < 0 || m->emissive.g < 0 || m->emissive.b < 0)
+            failAt(c, "emissive", "an emissive colour is not negative");
+    }
+    if (j.contains("shading")) {
+        const std::string s = read<std::string>(j, "shading", c);
+        if (s == "smooth")
+            m->shading = Shading::Smooth;
+        else if (s == "flat")
+            m->shading = Shading::Flat;
+        else
+            failAt(c, "shading", "unknown shading \"" + s + "\" (smooth or flat)");
+    }
+    if (j.contains("unlit")) m->unlit = read<bool>(j, "unlit", c);
+    if (j.contains("textureScale")) {
+        m->textureScale = read<Vec2>(j, "textureScale", c);
+        if (m->textureScale.x == 0 || m->textureScale.y == 0)
+            failAt(c, "textureScale", "a texture scale of 0 squeezes the texture to a point");
+    }
+    if (j.contains("texture") && j.contains("pattern"))
+        failAt(c, "pattern", "give a texture or a pattern, not both");
+    if (j.contains("texture")) {
+        const std::string picture = read<std::string>(j, "texture", c);
+        LoadContext::Step s(c, "texture");
+        if (!assets.fileExists(picture)) c.fail("unknown texture \"" + picture + "\"");
+        m->setTexture(&assets.get<TextureImage>(picture));
+    }
+    if (j.contains("pattern"))
+        m->setTexture(
+            std::shared_ptr<const TextureImage>(makePatternTexture(readPattern(j["pattern"], c))));
+    return m;
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#include "engine/render/Model.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/JsonRead.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/ContentError.h"
+
+namespace engine {
+
+using nlohmann::json;
+using namespace renderjson;
+
+namespace {
+
+Model::Part readPart(const json& j, Assets& assets, LoadContext& c) {
+    if (!j.is_object()) c.fail(std::string("expected a part object, found ") + j.type_name());
+    allowKeys(j, c, {"name", "mesh", "material", "position", "rotation", "scale"}, "a part");
+    Model::Part p;
+    if (j.contains("name")) p.name = read<std::string>(j, "name", c);
+    if (!j.contains("mesh"))
+        c.fail(std::string("a part needs a \"mesh\" (") + primitiveNameList() + ")");
+    const std::string mesh = read<std::string>(j, "mesh", c);
+    if (auto prim = primitiveFromName(mesh))
+        p.mesh = *prim;
+    else
+        failAt(c, "mesh", "unknown primitive \"" + mesh + "\" (" + primitiveNameList() + ")");
+    if (j.contains("material") && !j["material"].is_null()) {
+        const std::string path = read<std::string>(j, "material", c);
+        LoadContext::Step s(c, "material");
+        if (!assets.fileExists(path)) c.fail("unknown material \"" + path + "\"");
+        p.material = &assets.get<Material>(path);
+    }
+    if (j.contains("position")) p.position = read<Vec3>(j, "position", c);
+    if (j.contains("rotation")) p.rotation = read<Vec3>(j, "rotation", c);
+    if (j.contains("scale")) {
+        p.scale = read<Vec3>(j, "scale", c);
+        if (p.scale.x == 0 || p.scale.y == 0 || p.scale.z == 0)
+            failAt(c, "scale", "a part's scale has no zero (it would vanish)");
+    }
+    return p;
+}
+
+}  // namespace
+
+std::unique_ptr<Model> Model::fromParts(std::string name, std::vector<Part> parts) {
+    auto m = std::make_unique<Model>();
+    m->name_ = std::move(name);
+    m->parts_ = std::move(parts);
+    m->merge();
+    return m;
+}
+
+void Model::merge() {
+    batches_.clear();
+    bounds_ = {};
+    for (const Part& p : parts_) {
+        Batch* batch = nullptr;
+        for (Batch& b : batches_)
+            if (b.material == p.material) batch = &b;
+        if (!batch) {
+            batches_.push_back({p.material, MeshData()});
+            batch = &batches_.back();
+        }
+        const Mat4 t = glm::translate(Mat4(1), p.position) *
+                       glm::mat4_cast(quatFromEuler(p.rotation)) * glm::scale(Mat4(1), p.scale);
+        batch->mesh.append(primitiveMesh(p.mesh), t);
+    }
+    for (const Batch& b : batches_) bounds_.add(b.mesh.bounds);
+}
+
+std::unique_ptr<Model> Model::loadAsset(Assets& assets, const std::string& path) {
+    const JsonDocument doc = assets.readJson(path);
+    LoadContext c(doc.file, &assets, nullptr);
+    c.setIncludes(doc.includes);
+    const json& j = doc.root;
+    if (!j.is_object()) c.fail(std::string("a model is an object, found ") + j.type_name());
+    allowKeys(j, c, {"name", "parts"}, "a model");
+    const std::string name = j.contains("name") ? read<std::string>(j, "name", c)
+                                                : stemOf(path, {".model.json", ".json"});
+    if (!j.contains("parts")) c.fail("a model needs \"parts\"");
+    LoadContext::Step s(c, "parts");
+    const json& list = j["parts"];
+    if (!list.is_array() || list.empty()) c.fail("expected a non-empty list of parts");
+    std::vector<Part> parts;
+    for (size_t i = 0; i < list.size(); ++i) {
+        LoadContext::Step si(c, i);
+        parts.push_back(readPart(list[i], assets, c));
+    }
+    return fromParts(name, std::move(parts));
+}
+
+}  // namespace engine

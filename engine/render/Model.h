@@ -1,0 +1,66 @@
+#pragma once
+// A model asset ("models/Coin.model.json"): a prop, building or character made
+// of primitive parts, each with its own local pose and material. The parts
+// that share a material are merged, at load, into one mesh, so a model costs
+// one draw a material however many parts it has. GL-free.
+//
+//   { "name": "Coin",                          (default: the file's name)
+//     "parts": [
+//       { "name": "Rim",                       (optional, for messages)
+//         "mesh": "cylinder",                  (a primitive, see Mesh.h)
+//         "material": "materials/Gold.mat.json",
+//                                              (null or absent: the material
+//                                               of the renderer drawing it)
+//         "position": [0, 0, 0], "rotation": [90, 0, 0], "scale": [1, 0.1, 1] } ] }
+//
+// Positions are in the model's space, rotations Euler degrees as for objects,
+// scales non-zero.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class Assets;
+class Material;
+
+class Model {
+public:
+    struct Part {
+        std::string name;
+        Primitive mesh = Primitive::Box;
+        const Material* material = nullptr;  // nullptr: the renderer's
+        Vec3 position{0};
+        Vec3 rotation{0};  // Euler degrees
+        Vec3 scale{1};
+    };
+    // The merged parts of one material.
+    struct Batch {
+        const Material* material = nullptr;  // nullptr: the renderer's
+        MeshData mesh;
+    };
+
+    // The asset loader. Throws ContentError naming the file and the JSON path.
+    static std::unique_ptr<Model> loadAsset(Assets& assets, const std::string& path);
+    // A model made in code; parts need a non-zero scale.
+    static std::unique_ptr<Model> fromParts(std::string name, std::vector<Part> parts);
+
+    const std::string& name() const { return name_; }
+    const std::vector<Part>& parts() const { return parts_; }
+    // One a material, in the order the materials first appear among the parts.
+    const std::vector<Batch>& batches() const { return batches_; }
+    // Of every part, in the model's space.
+    const Bounds& bounds() const { return bounds_; }
+
+private:
+    void merge();
+    std::string name_;
+    std::vector<Part> parts_;
+    std::vector<Batch> batches_;
+    Bounds bounds_;
+};
+
+}  // namespace engine

@@ -1,0 +1,800 @@
+#include "engine/render/Renderer.h"
+
+// epoxy must come before any header that declares GL itself.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/View.h"
+#include "engine/render/ViewCamera.h"
+
+namespace engine {
+
+namespace {
+
+// Vertex attribute slots shared by the mesh shaders.
+constexpr GLuint kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kTint = 7;
+// Texture units: the material's picture and the shadow map.
+constexpr GLint kTextureUnit = 0, kShadowUnit = 1;
+// GPU copies unused for this many frames are freed (their asset may be gone).
+constexpr uint64_t kEvictAfterFrames = 600;
+constexpr uint64_t kSweepEveryFrames = 120;
+
+Vec3 linear(const Color& c) {
+    return {std::pow(std::max(c.r, 0.0f), 2.2f), std::pow(std::max(c.g, 0.0f), 2.2f),
+            std::pow(std::max(c.b, 0.0f), 2.2f)};
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+    uint64_t lastUsed = 0;
+};
+
+struct GpuTexture {
+    GLuint name = 0;
+    uint64_t lastUsed = 0;
+};
+
+// A linked program and the locations of its uniforms, looked up by name.
+class Program {
+public:
+    bool build(bool es, const char* vertex, const char* fragment, const char* what,
+               std::string* error) {
+        const GLuint vs = compile(GL_VERTEX_SHADER, es, vertex, what, error);
+        if (!vs) return false;
+        const GLuint fs = compile(GL_FRAGMENT_SHADER, es, fragment, what, error);
+        if (!fs) {
+            glDeleteShader(vs);
+            return false;
+        }
+        id_ = glCreateProgram();
+        glAttachShader(id_, vs);
+        glAttachShader(id_, fs);
+        glLinkProgram(id_);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            if (error)
+                *error = std::string("the ") + what + " shaders do not link: " + log(id_, true);
+            return false;
+        }
+        return true;
+    }
+    ~Program() {
+        if (id_) glDeleteProgram(id_);
+    }
+    GLuint id() const { return id_; }
+    // A uniform's location, looked up once; the lookup after that neither
+    // allocates nor asks the driver.
+    GLint at(const char* name) {
+        for (const auto& [n, loc] : locations_)
+            if (std::strcmp(n.c_str(), name) == 0) return loc;
+        const GLint loc = glGetUniformLocation(id_, name);
+        locations_.emplace_back(name, loc);
+        return loc;
+    }
+
+private:
+    static std::string log(GLuint object, bool program) {
+        GLint length = 0;
+        if (program)
+            glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+        else
+            glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+        std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
+        if (program)
+            glGetProgramInfoLog(object, length, nullptr, text.data());
+        else
+            glGetShaderInfoLog(object, length, nullptr, text.data());
+        while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
+        return text;
+    }
+    static GLuint compile(GLenum stage, bool es, const char* source, const char* what,
+                          std::string* error) {
+        const GLuint s = glCreateShader(stage);
+        const char* parts[2] = {shaders::header(es), source};
+        glShaderSource(s, 2, parts, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            if (error)
+                *error = std::string("the ") + what +
+                         (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
+                         " shader does not compile: " + log(s, false);
+            glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    }
+    GLuint id_ = 0;
+    std::vector<std::pair<std::string, GLint>> locations_;
+};
+
+// One vertex of a line ribbon.
+struct LineVertex {
+    Vec3 position;
+    Vec4 color;
+};
+
+// One particle as drawn.
+struct ParticleInstance {
+    Vec4 centreAndSize;
+    Vec4 color;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+    bool es = false;
+    RendererOptions options;
+    RenderStats stats;
+    OverlayPass* overlay = nullptr;
+    uint64_t frame = 0;
+
+    Program lit, shadow, sky, particle, line;
+    GLuint emptyVao = 0;
+    GLuint instanceBuffer = 0;
+    GLuint whiteTexture = 0;
+    GLuint shadowTexture = 0, shadowFbo = 0;
+    GLuint particleVao = 0, particleCorners = 0, particleBuffer = 0;
+    GLuint lineVao = 0, lineBuffer = 0;
+    GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
+    int msaaWidth = 0, msaaHeight = 0;
+    bool resolveChecked = false;  // the first resolve into a target is checked once
+
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+
+    DrawList drawList, shadowList;
+    std::vector<const ViewCamera*> cameras;
+    std::vector<ParticleInstance> particleData;
+    std::vector<LineVertex> lineData;
+
+    // What the frame draws with.
+    const RenderSettings* settings = nullptr;
+    bool shadowsOn = false;
+    ShadowView shadowView;
+    float shadowStrength = 0;
+    Vec3 lightDir{0, 1, 0};
+    Vec3 lightColor{0};
+    GLint target = 0;       // the caller's framebuffer
+    GLuint drawTarget = 0;  // where the cameras draw: the target or the multisampled buffer
+
+    ~Impl();
+    bool init(std::string* error);
+    void renderFrame(World& world, int width, int height);
+
+    // ---- resources
+    GpuMesh& meshFor(const MeshData& m);
+    GLuint textureFor(const TextureImage& t);
+    void sweep();
+    void upload(GLuint buffer, const void* data, size_t bytes);
+    bool ensureMultisampled(int width, int height);
+    void dropMultisampled(const std::string& why);
+
+    // ---- passes
+    void shadowPass(const RenderWorld& rw, const CameraView& mainView);
+    void cameraPass(const RenderWorld* rw, const ViewCamera& camera, int width, int height);
+    void frameUniforms(Program& p, const CameraView& v);
+    void drawBatches(const std::vector<DrawBatch>& batches, bool shadowPass);
+    void drawParticles(const RenderWorld& rw, const CameraView& v);
+    void drawLines(const RenderWorld& rw, const CameraView& v);
+    void prepareOverlay(int width, int height);
+};
+
+// ---------------------------------------------------------------- set-up
+
+Renderer::Impl::~Impl() {
+    for (auto& [serial, m] : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vertices);
+        glDeleteBuffers(1, &m.indices);
+    }
+    for (auto& [serial, t] : textures) glDeleteTextures(1, &t.name);
+    const GLuint buffers[] = {instanceBuffer, particleCorners, particleBuffer, lineBuffer};
+    glDeleteBuffers(4, buffers);
+    const GLuint arrays[] = {emptyVao, particleVao, lineVao};
+    glDeleteVertexArrays(3, arrays);
+    const GLuint texturesToFree[] = {whiteTexture, shadowTexture};
+    glDeleteTextures(2, texturesToFree);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
+    const GLuint renderbuffers[] = {msaaColor, msaaDepth};
+    glDeleteRenderbuffers(2, renderbuffers);
+}
+
+bool Renderer::Impl::init(std::string* error) {
+    es = !epoxy_is_desktop_gl();
+    const int version = epoxy_gl_version();
+    if (es ? version < 30 : version < 33) {
+        if (error)
+            *error = std::string(es ? "OpenGL ES 3.0" : "OpenGL 3.3") +
+                     " is needed, the context gives " + std::to_string(version / 10) + "." +
+                     std::to_string(version % 10);
+        return false;
+    }
+    if (!lit.build(es, shaders::litVertex, shaders::litFragment, "lit", error) ||
+        !shadow.build(es, shaders::shadowVertex, shaders::shadowFragment, "shadow", error) ||
+        !sky.build(es, shaders::skyVertex, shaders::skyFragment, "sky", error) ||
+        !particle.build(es, shaders::particleVertex, shaders::particleFragment, "particle",
+                        error) ||
+        !line.build(es, shaders::lineVertex, shaders::lineFragment, "line", error))
+        return false;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    options.samples = std::min(options.samples, static_cast<int>(maxSamples));
+
+    glUseProgram(lit.id());
+    glUniform1i(lit.at("uTexture"), kTextureUnit);
+    glUniform1i(lit.at("uShadowMap"), kShadowUnit);
+    glUseProgram(0);
+
+    glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instanceBuffer);
+
+    // A white picture stands in for materials without one.
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    // The shadow map: a depth texture compared in the sampler (hardware PCF;
+    // ES 3.0 filters depth textures only with comparison on).
+    const int size = std::max(options.shadowMapSize, 16);
+    glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        if (error)
+            *error = "the shadow map's framebuffer is incomplete (status " +
+                     std::to_string(status) + ")";
+        return false;
+    }
+
+    // Particles: a unit quad's corners, and one instance a particle.
+    const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glGenVertexArrays(1, &particleVao);
+    glBindVertexArray(particleVao);
+    glGenBuffers(1, &particleCorners);
+    glBindBuffer(GL_ARRAY_BUFFER, particleCorners);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &particleBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer);
+    for (GLuint a = 1; a <= 2; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance),
+                              reinterpret_cast<const void*>((a - 1) * sizeof(Vec4)));
+        glVertexAttribDivisor(a, 1);
+    }
+
+    glGenVertexArrays(1, &lineVao);
+    glBindVertexArray(lineVao);
+    glGenBuffers(1, &lineBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, lineBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<const void*>(offsetof(LineVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                          reinterpret_cast<const void*>(offsetof(LineVertex, color)));
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+        if (error) *error = "GL error " + std::to_string(e) + " while setting up the renderer";
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- resources
+
+GpuMesh& Renderer::Impl::meshFor(const MeshData& m) {
+    GpuMesh& g = meshes[m.serial()];
+    g.lastUsed = frame;
+    if (g.vao) return g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)),
+                 m.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(kNormal);
+    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(kUv);
+    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+    // The instance attributes point into the instance buffer per batch.
+    for (GLuint a = kModel; a <= kTint; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glGenBuffers(1, &g.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                 GL_STATIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(m.indices.size());
+    glBindVertexArray(0);
+    return g;
+}
+
+GLuint Renderer::Impl::textureFor(const TextureImage& t) {
+    GpuTexture& g = textures[t.serial()];
+    g.lastUsed = frame;
+    if (g.name) return g.name;
+    // GL's first row is the bottom one (v = 0); the picture's is its top.
+    const size_t row = static_cast<size_t>(t.width()) * 4;
+    std::vector<uint8_t> flipped(t.rgba().size());
+    for (int y = 0; y < t.height(); ++y)
+        std::copy_n(&t.rgba()[static_cast<size_t>(y) * row], row,
+                    &flipped[static_cast<size_t>(t.height() - 1 - y) * row]);
+    glGenTextures(1, &g.name);
+    glBindTexture(GL_TEXTURE_2D, g.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // sRGB storage: the sampler hands the shader linear values, filtered right.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, t.width(), t.height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return g.name;
+}
+
+void Renderer::Impl::sweep() {
+    for (auto it = meshes.begin(); it != meshes.end();) {
+        if (frame - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteVertexArrays(1, &it->second.vao);
+            glDeleteBuffers(1, &it->second.vertices);
+            glDeleteBuffers(1, &it->second.indices);
+            it = meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = textures.begin(); it != textures.end();) {
+        if (frame - it->second.lastUsed > kEvictAfterFrames) {
+            glDeleteTextures(1, &it->second.name);
+            it = textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+bool Renderer::Impl::ensureMultisampled(int width, int height) {
+    if (options.samples <= 1) return false;
+    if (msaaFbo && msaaWidth == width && msaaHeight == height) return true;
+    if (!msaaFbo) {
+        glGenFramebuffers(1, &msaaFbo);
+        glGenRenderbuffers(1, &msaaColor);
+        glGenRenderbuffers(1, &msaaDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, options.samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaaDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, options.samples, GL_DEPTH_COMPONENT24, width,
+                                     height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaaFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaaColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaaDepth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        dropMultisampled("its framebuffer is incomplete (status " + std::to_string(status) + ")");
+        return false;
+    }
+    msaaWidth = width;
+    msaaHeight = height;
+    resolveChecked = false;
+    return true;
+}
+
+void Renderer::Impl::dropMultisampled(const std::string& why) {
+    appLog().write("renderer: multisampling is off: " + why);
+    options.samples = 0;
+    if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
+    const GLuint renderbuffers[] = {msaaColor, msaaDepth};
+    glDeleteRenderbuffers(2, renderbuffers);
+    msaaFbo = msaaColor = msaaDepth = 0;
+    msaaWidth = msaaHeight = 0;
+}
+
+void Renderer::Impl::upload(GLuint buffer, const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    // A fresh store each time: the driver need not wait for the last draws.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STREAM_DRAW);
+}
+
+// ---------------------------------------------------------------- frame
+
+void Renderer::Impl::renderFrame(World& world, int width, int height) {
+    stats = {};
+    ++frame;
+    if (frame % kSweepEveryFrames == 0) sweep();
+    if (width <= 0 || height <= 0) return;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const bool multisampled = ensureMultisampled(width, height);
+    drawTarget = multisampled ? msaaFbo : static_cast<GLuint>(target);
+
+    const RenderWorld* rw = world.system<RenderWorld>();
+    settings = rw && rw->activeSettings() ? rw->activeSettings() : &RenderSettings::defaults();
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+
+    cameras.clear();
+    if (rw) cameras.assign(rw->cameras().begin(), rw->cameras().end());
+    // By depth, keeping the order of equals; an insertion sort, as cameras
+    // are few and it needs no scratch memory.
+    for (size_t i = 1; i < cameras.size(); ++i)
+        for (size_t j = i; j > 0 && cameras[j]->depth < cameras[j - 1]->depth; --j)
+            std::swap(cameras[j], cameras[j - 1]);
+
+    // ---- the sun and its shadow map, fitted to the main camera
+    const Light* light = rw ? rw->mainLight() : nullptr;
+    const ViewCamera* mainCamera = rw ? rw->mainCamera() : nullptr;
+    lightColor = light ? linear(light->color) * light->intensity : Vec3(0);
+    lightDir = light ? -light->direction() : Vec3(0, 1, 0);
+    shadowsOn =
+        light && mainCamera && light->shadows && light->intensity > 0 && light->shadowStrength > 0;
+    shadowStrength = light ? light->shadowStrength : 0;
+    if (shadowsOn) {
+        const CameraView mainView = mainCamera->view(aspect);
+        shadowView =
+            fitShadow(mainView, light->direction(), light->shadowDistance, options.shadowMapSize);
+        shadowPass(*rw, mainView);
+    }
+
+    // ---- the cameras, over one another
+    glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
+    glViewport(0, 0, width, height);
+    if (cameras.empty()) {
+        const Color& c = settings->skyHorizon;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (const ViewCamera* c : cameras) cameraPass(rw, *c, width, height);
+    stats.cameras = static_cast<int>(cameras.size());
+
+    // ---- resolve the samples into the target
+    if (multisampled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaaFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        if (!resolveChecked)
+            while (glGetError() != GL_NO_ERROR) {
+            }
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        // ES refuses to resolve into a target of another format (a window
+        // without alpha); then draw straight into it from the next frame.
+        if (!resolveChecked) {
+            resolveChecked = true;
+            if (const GLenum e = glGetError(); e != GL_NO_ERROR)
+                dropMultisampled("the target does not take a resolve (GL error " +
+                                 std::to_string(e) + ")");
+        }
+    }
+
+    // ---- widgets
+    prepareOverlay(width, height);
+    if (overlay) overlay->drawOverlay(world, width, height);
+}
+
+void Renderer::Impl::shadowPass(const RenderWorld& rw, const CameraView& mainView) {
+    collectDraws(rw, Frustum::fromMatrix(shadowView.viewProjection), mainView.position,
+                 DrawPass::Shadow, shadowList);
+    stats.shadowCasters = static_cast<int>(shadowList.visible);
+
+    const int size = std::max(options.shadowMapSize, 16);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, size, size);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // Both faces cast (planes and open parts too); the offset keeps lit
+    // surfaces from shadowing themselves.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    if (!shadowList.opaque.empty()) {
+        upload(instanceBuffer, shadowList.instances.data(),
+               shadowList.instances.size() * sizeof(InstanceData));
+        glUseProgram(shadow.id());
+        glUniformMatrix4fv(shadow.at("uLightViewProjection"), 1, GL_FALSE,
+                           &shadowView.viewProjection[0][0]);
+        drawBatches(shadowList.opaque, true);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::Impl::frameUniforms(Program& p, const CameraView& v) {
+    const RenderSettings& s = *settings;
+    glUniformMatrix4fv(p.at("uViewProjection"), 1, GL_FALSE, &v.viewProjection[0][0]);
+    glUniform3fv(p.at("uCameraPos"), 1, &v.position[0]);
+    const Vec3 top = linear(s.skyTop), horizon = linear(s.skyHorizon), bottom = linear(s.skyBottom);
+    const Vec3 fogColor = linear(s.fogColor);
+    glUniform3fv(p.at("uSkyTop"), 1, &top[0]);
+    glUniform3fv(p.at("uSkyHorizon"), 1, &horizon[0]);
+    glUniform3fv(p.at("uSkyBottom"), 1, &bottom[0]);
+    glUniform3fv(p.at("uFogColor"), 1, &fogColor[0]);
+    glUniform4f(p.at("uFog"), s.fogStart, s.fogEnd, s.fog ? 1.0f : 0.0f,
+                s.fogFromSky ? 1.0f : 0.0f);
+}
+
+void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera, int width,
+                                int height) {
+    const CameraView v = camera.view(static_cast<float>(width) / static_cast<float>(height));
+
+    // ---- clear
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    if (camera.clear == ViewCamera::Clear::SolidColor) {
+        glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    if (camera.clear == ViewCamera::Clear::Sky) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(sky.id());
+        frameUniforms(sky, v);
+        glUniform3fv(sky.at("uForward"), 1, &v.forward[0]);
+        glUniform3fv(sky.at("uRight"), 1, &v.right[0]);
+        glUniform3fv(sky.at("uUp"), 1, &v.up[0]);
+        const float ty = std::tan(v.fovYRadians * 0.5f);
+        glUniform2f(sky.at("uTanHalfFov"), ty * v.aspect, ty);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+    }
+    if (!rw) return;
+
+    // ---- meshes
+    collectDraws(*rw, Frustum::fromMatrix(v.viewProjection), v.position, DrawPass::Color, drawList);
+    stats.culled += static_cast<int>(drawList.culled);
+    stats.instances += static_cast<int>(drawList.instances.size());
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    if (!drawList.instances.empty()) {
+        upload(instanceBuffer, drawList.instances.data(),
+               drawList.instances.size() * sizeof(InstanceData));
+        glUseProgram(lit.id());
+        frameUniforms(lit, v);
+        glUniform3fv(lit.at("uLightDir"), 1, &lightDir[0]);
+        glUniform3fv(lit.at("uLightColor"), 1, &lightColor[0]);
+        const Vec3 ambientSky = linear(settings->ambientSky),
+                   ambientGround = linear(settings->ambientGround);
+        glUniform3fv(lit.at("uAmbientSky"), 1, &ambientSky[0]);
+        glUniform3fv(lit.at("uAmbientGround"), 1, &ambientGround[0]);
+        const int size = std::max(options.shadowMapSize, 16);
+        glUniform4f(lit.at("uShadow"), shadowsOn ? 1.0f : 0.0f, shadowStrength,
+                    1.0f / static_cast<float>(size), shadowView.texelWorldSize * 1.5f);
+        glUniformMatrix4fv(lit.at("uLightViewProjection"), 1, GL_FALSE,
+                           &shadowView.viewProjection[0][0]);
+        glUniform2f(lit.at("uShadowFade"), shadowView.distance * 0.8f, shadowView.distance);
+        glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        drawBatches(drawList.opaque, false);
+
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDepthMask(GL_FALSE);
+        drawBatches(drawList.blended, false);
+        glFrontFace(GL_CW);
+    }
+
+    // ---- particles and lines: blended, after the meshes
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    drawParticles(*rw, v);
+    drawLines(*rw, v);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool shadowPass) {
+    const Material* current = nullptr;
+    bool receive = false;
+    for (const DrawBatch& b : batches) {
+        GpuMesh& g = meshFor(*b.mesh);
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        const size_t base = static_cast<size_t>(b.firstInstance) * sizeof(InstanceData);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(kModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<const void*>(base + c * sizeof(Vec4)));
+        glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                              reinterpret_cast<const void*>(base + offsetof(InstanceData, tint)));
+        if (!shadowPass) {
+            if (b.material != current || b.receiveShadows != receive || !current) {
+                const Material& m = *b.material;
+                const Vec3 base3 = linear(m.color);
+                const Vec3 emissive = linear(m.emissive);
+                glUniform4f(lit.at("uBaseColor"), base3.x, base3.y, base3.z, m.color.a);
+                glUniform3fv(lit.at("uEmissive"), 1, &emissive[0]);
+                glUniform4f(lit.at("uSurface"), m.shading == Shading::Flat ? 1.0f : 0.0f,
+                            m.unlit ? 1.0f : 0.0f, m.texture() ? 1.0f : 0.0f,
+                            b.receiveShadows ? 1.0f : 0.0f);
+                glUniform2f(lit.at("uTextureScale"), m.textureScale.x, m.textureScale.y);
+                glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+                glBindTexture(GL_TEXTURE_2D, m.texture() ? textureFor(*m.texture()) : whiteTexture);
+                current = &m;
+                receive = b.receiveShadows;
+            }
+            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(b.instanceCount));
+        if (shadowPass) {
+            ++stats.shadowDrawCalls;
+        } else {
+            ++stats.drawCalls;
+            ++stats.batches;
+        }
+    }
+}
+
+void Renderer::Impl::drawParticles(const RenderWorld& rw, const CameraView& v) {
+    particleData.clear();
+    for (const ParticleSystem* ps : rw.particleSystems())
+        for (const ParticleSystem::Particle& p : ps->particles()) {
+            const float t = p.lifetime > 0 ? p.age / p.lifetime : 1;
+            const Color c = ps->colorAt(t);
+            particleData.push_back({Vec4(p.position, ps->sizeAt(t)), Vec4(c.r, c.g, c.b, c.a)});
+        }
+    if (particleData.empty()) return;
+    stats.particles += static_cast<int>(particleData.size());
+    upload(particleBuffer, particleData.data(), particleData.size() * sizeof(ParticleInstance));
+    glUseProgram(particle.id());
+    frameUniforms(particle, v);
+    glUniform3fv(particle.at("uViewRight"), 1, &v.right[0]);
+    glUniform3fv(particle.at("uViewUp"), 1, &v.up[0]);
+    glBindVertexArray(particleVao);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(particleData.size()));
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::drawLines(const RenderWorld& rw, const CameraView& v) {
+    lineData.clear();
+    int segments = 0;
+    for (const LineRenderer* l : rw.lines()) {
+        if (l->positions.size() < 2 || l->width <= 0) continue;
+        const Vec4 color(l->color.r, l->color.g, l->color.b, l->color.a);
+        const float half = l->width * 0.5f;
+        Vec3 a = l->worldPosition(0);
+        for (size_t i = 1; i < l->positions.size(); ++i) {
+            const Vec3 b = l->worldPosition(i);
+            const Vec3 along = b - a;
+            const float length = glm::length(along);
+            // Across the segment and facing the eye; each end reaches half a
+            // width further so that bends have no gaps.
+            const Vec3 across = glm::cross(along, v.position - (a + b) * 0.5f);
+            const float acrossLength = glm::length(across);
+            if (length > 1e-6f && acrossLength > 1e-9f) {
+                const Vec3 side = across / acrossLength * half;
+                const Vec3 ext = along / length * half;
+                const Vec3 p0 = a - ext - side, p1 = a - ext + side, p2 = b + ext + side,
+                           p3 = b + ext - side;
+                for (const Vec3& p : {p0, p1, p2, p0, p2, p3}) lineData.push_back({p, color});
+                ++segments;
+            }
+            a = b;
+        }
+    }
+    if (lineData.empty()) return;
+    stats.lineSegments += segments;
+    upload(lineBuffer, lineData.data(), lineData.size() * sizeof(LineVertex));
+    glUseProgram(line.id());
+    frameUniforms(line, v);
+    glBindVertexArray(lineVao);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineData.size()));
+    ++stats.drawCalls;
+}
+
+void Renderer::Impl::prepareOverlay(int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (GLint unit : {kShadowUnit, kTextureUnit}) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
+// ---------------------------------------------------------------- public face
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::create(std::string* error, const RendererOptions& options) {
+    auto impl = std::make_unique<Impl>();
+    impl->options = options;
+    impl->options.shadowMapSize = std::max(options.shadowMapSize, 16);
+    if (!impl->init(error)) return nullptr;
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+void Renderer::render(World& world, int width, int height) {
+    impl_->renderFrame(world, width, height);
+}
+void Renderer::setOverlay(OverlayPass* overlay) {
+    impl_->overlay = overlay;
+}
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
+bool Renderer::es() const {
+    return impl_->es;
+}
+
+}  // namespace engine

@@ -1,0 +1,343 @@
+// Materials, models and the render components as authored: what loads, and
+// the one clear message for each fault.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "RenderFixtures.h"
+#include "engine/app/Screenshot.h"
+#include "engine/scene/ContentError.h"
+
+using namespace engine;
+using namespace rendertest;
+using nlohmann::json;
+
+namespace {
+
+struct Fault {
+    const char* what;
+    const char* text;   // the file's content
+    const char* file;   // the file the message names
+    const char* path;   // JSON pointer
+    const char* fault;  // part of the message
+};
+
+template <class Asset>
+void expectFaults(const char* assetPath, std::initializer_list<Fault> faults) {
+    for (const Fault& c : faults) {
+        SCOPED_TRACE(c.what);
+        RenderWorldFixture f;
+        f.write("materials/Good.mat.json", R"({"color": [1, 0, 0]})");
+        f.write("materials/Broken.mat.json", R"({"shading": "glossy"})");
+        f.write("textures/Bad.png", "not a picture at all");
+        f.write(assetPath, c.text);
+        try {
+            f.assets().get<Asset>(assetPath);
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), c.file) << e.what();
+            EXPECT_EQ(e.path(), c.path) << e.what();
+            EXPECT_NE(e.fault().find(c.fault), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+
+TEST(MaterialAsset, ReadsEveryKeyAndDefaultsTheRest) {
+    RenderWorldFixture f;
+    f.write("materials/Gold.mat.json", R"({"color": [1, 0.8, 0.1], "emissive": [0.2, 0.1, 0],
+        "shading": "flat", "unlit": true, "alpha": 0.5, "textureScale": [1, 4],
+        "pattern": {"type": "stripes", "cells": 4, "colorA": [1, 1, 1], "colorB": [0, 0, 0], "direction": "v"}})");
+    f.write("materials/Plain.mat.json", "{}");
+    const Material& gold = f.assets().get<Material>("materials/Gold.mat.json");
+    EXPECT_EQ(gold.name, "Gold");
+    EXPECT_EQ(gold.color, (Color{1, 0.8f, 0.1f, 0.5f}));
+    EXPECT_TRUE(gold.blended());
+    EXPECT_EQ(gold.emissive, (Color{0.2f, 0.1f, 0, 1}));
+    EXPECT_EQ(gold.shading, Shading::Flat);
+    EXPECT_TRUE(gold.unlit);
+    EXPECT_EQ(gold.textureScale, Vec2(1, 4));
+    // Stripes across v: rows alternate, columns do not.
+    ASSERT_NE(gold.texture(), nullptr);
+    const TextureImage& t = *gold.texture();
+    ASSERT_EQ(t.width(), 128);
+    auto px = [&](int x, int y) { return t.rgba()[(static_cast<size_t>(y) * t.width() + x) * 4]; };
+    EXPECT_EQ(px(0, 0), 255);
+    EXPECT_EQ(px(127, 0), 255);
+    EXPECT_EQ(px(0, 40), 0);
+    EXPECT_EQ(px(0, 70), 255);
+
+    const Material& plain = f.assets().get<Material>("materials/Plain.mat.json");
+    EXPECT_EQ(plain.name, "Plain");
+    EXPECT_EQ(plain.color, (Color{1, 1, 1, 1}));
+    EXPECT_FALSE(plain.blended());
+    EXPECT_EQ(plain.shading, Shading::Smooth);
+    EXPECT_FALSE(plain.unlit);
+    EXPECT_EQ(plain.texture(), nullptr);
+    // A copy is a material of its own for batching.
+    Material copy = plain;
+    EXPECT_NE(copy.serial(), plain.serial());
+}
+
+TEST(MaterialAsset, ReadsAPictureOnceForEveryMaterialUsingIt) {
+    RenderWorldFixture f;
+    // A 2 x 1 picture: red then blue, written as a real PNG.
+    std::filesystem::create_directories(f.dir.file("textures"));
+    ASSERT_TRUE(writePng(f.dir.file("textures/Two.png"), {255, 0, 0, 255, 0, 0, 255, 128}, 2, 1));
+    f.write("materials/A.mat.json", R"({"texture": "textures/Two.png"})");
+    f.write("materials/B.mat.json", R"({"texture": "textures/Two.png", "name": "Bee"})");
+    const Material& a = f.assets().get<Material>("materials/A.mat.json");
+    const Material& b = f.assets().get<Material>("materials/B.mat.json");
+    EXPECT_EQ(b.name, "Bee");
+    ASSERT_NE(a.texture(), nullptr);
+    EXPECT_EQ(a.texture(), b.texture());
+    EXPECT_EQ(a.texture()->width(), 2);
+    EXPECT_EQ(a.texture()->height(), 1);
+    EXPECT_EQ(a.texture()->rgba(), (std::vector<uint8_t>{255, 0, 0, 255, 0, 0, 255, 128}));
+}
+
+TEST(MaterialAsset, RefusesBadFilesWithTheFileAndPath) {
+    expectFaults<Material>(
+        "materials/M.mat.json",
+        {
+            {"not JSON", "{", "materials/M.mat.json", "", "malformed JSON"},
+            {"not an object", "[1]", "materials/M.mat.json", "", "a material is an object"},
+            {"unknown key", R"({"colour": [1, 0, 0]})", "materials/M.mat.json", "/colour",
+             "unknown key"},
+            {"colour of the wrong kind", R"({"color": "red"})", "materials/M.mat.json", "/color",
+             "expected a colour"},
+            {"colour out of range", R"({"color": [2, 0, 0]})", "materials/M.mat.json", "/color",
+             "from 0 to 1"},
+            {"alpha twice", R"({"color": [1, 0, 0, 0.5], "alpha": 0.5})", "materials/M.mat.json",
+             "/alpha", "twice"},
+            {"alpha out of range", R"({"alpha": -0.5})", "materials/M.mat.json", "/alpha",
+             "from 0 to 1"},
+            {"unknown shading", R"({"shading": "glossy"})", "materials/M.mat.json", "/shading",
+             "smooth or flat"},
+            {"texture scale of 0", R"({"textureScale": [0, 1]})", "materials/M.mat.json",
+             "/textureScale", "0"},
+            {"missing texture", R"({"texture": "textures/None.png"})", "materials/M.mat.json",
+             "/texture", "unknown texture \"textures/None.png\""},
+            {"texture and pattern",
+             R"({"texture": "textures/Bad.png", "pattern": {"type": "checker"}})",
+             "materials/M.mat.json", "/pattern", "not both"},
+            {"unknown pattern", R"({"pattern": {"type": "dots"}})", "materials/M.mat.json",
+             "/pattern/type", "checker or stripes"},
+            {"pattern without a type", R"({"pattern": {"cells": 4}})", "materials/M.mat.json",
+             "/pattern", "needs a \"type\""},
+            {"too many cells", R"({"pattern": {"type": "checker", "cells": 65}})",
+             "materials/M.mat.json", "/pattern/cells", "from 1 to 64"},
+            {"a checker's direction", R"({"pattern": {"type": "checker", "direction": "u"}})",
+             "materials/M.mat.json", "/pattern/direction", "only stripes"},
+            // A broken picture is reported in its own name.
+            {"not a picture", R"({"texture": "textures/Bad.png"})", "textures/Bad.png", "",
+             "not a picture"},
+        });
+}
+
+TEST(ModelAsset, MergesPartsAMaterialInTheOrderTheyAppear) {
+    RenderWorldFixture f;
+    f.write("materials/Gold.mat.json", R"({"color": [1, 0.8, 0.1]})");
+    f.write("materials/Dark.mat.json", R"({"color": [0.1, 0.1, 0.1]})");
+    f.write("models/Coin.model.json", R"({"parts": [
+        {"name": "Face", "mesh": "cylinder", "material": "materials/Gold.mat.json",
+         "rotation": [90, 0, 0], "scale": [1, 0.1, 1]},
+        {"name": "Mark", "mesh": "box", "material": "materials/Dark.mat.json",
+         "position": [0, 0, -0.06], "scale": [0.2, 0.5, 0.02]},
+        {"name": "Rim", "mesh": "cylinder", "material": "materials/Gold.mat.json",
+         "rotation": [90, 0, 0], "scale": [1.1, 0.05, 1.1]},
+        {"name": "Glow", "mesh": "sphere", "material": null, "scale": [0.08, 0.08, 0.08]}]})");
+    const Model& coin = f.assets().get<Model>("models/Coin.model.json");
+    EXPECT_EQ(coin.name(), "Coin");
+    ASSERT_EQ(coin.parts().size(), 4u);
+    ASSERT_EQ(coin.batches().size(), 3u);
+    const Material& gold = f.assets().get<Material>("materials/Gold.mat.json");
+    EXPECT_EQ(coin.batches()[0].material, &gold);
+    EXPECT_EQ(coin.batches()[0].mesh.triangleCount(),
+              2 * primitiveMesh(Primitive::Cylinder).triangleCount());
+    EXPECT_EQ(coin.batches()[1].material->name, "Dark");
+    EXPECT_EQ(coin.batches()[2].material, nullptr);
+    // Turned 90 degrees about x, the flattened cylinders stand up facing -z/+z.
+    EXPECT_NEAR(coin.bounds().max.y, 0.55f, 1e-4f);
+    EXPECT_NEAR(coin.bounds().max.z, 0.05f, 1e-4f);
+    EXPECT_NEAR(coin.bounds().min.z, -0.07f, 1e-4f);
+}
+
+TEST(ModelAsset, RefusesBadFilesWithTheFileAndPath) {
+    expectFaults<Model>(
+        "models/M.model.json",
+        {
+            {"no parts", R"({"name": "X"})", "models/M.model.json", "", "needs \"parts\""},
+            {"empty parts", R"({"parts": []})", "models/M.model.json", "/parts", "non-empty list"},
+            {"unknown key", R"({"parts": [{"mesh": "box"}], "scale": 2})", "models/M.model.json",
+             "/scale", "unknown key"},
+            {"part without mesh", R"({"parts": [{"name": "A"}]})", "models/M.model.json",
+             "/parts/0", "needs a \"mesh\""},
+            {"unknown primitive", R"({"parts": [{"mesh": "box"}, {"mesh": "cube"}]})",
+             "models/M.model.json", "/parts/1/mesh", "unknown primitive \"cube\""},
+            {"nested model", R"({"parts": [{"mesh": "models/Other.model.json"}]})",
+             "models/M.model.json", "/parts/0/mesh", "unknown primitive"},
+            {"unknown material",
+             R"({"parts": [{"mesh": "box", "material": "materials/None.mat.json"}]})",
+             "models/M.model.json", "/parts/0/material", "unknown material"},
+            {"zero scale", R"({"parts": [{"mesh": "box", "scale": [1, 0, 1]}]})",
+             "models/M.model.json", "/parts/0/scale", "no zero"},
+            {"unknown part key", R"({"parts": [{"mesh": "box", "colour": [1, 1, 1]}]})",
+             "models/M.model.json", "/parts/0/colour", "unknown key of a part"},
+            // A fault in a material a part uses is reported in the material's file.
+            {"broken material",
+             R"({"parts": [{"mesh": "box", "material": "materials/Broken.mat.json"}]})",
+             "materials/Broken.mat.json", "/shading", "unknown shading"},
+        });
+}
+
+TEST(RenderComponents, LoadFromSceneFiles) {
+    RenderWorldFixture f;
+    f.write("materials/Red.mat.json", R"({"color": [1, 0, 0]})");
+    f.write("models/Tree.model.json",
+            R"({"parts": [{"mesh": "cone"}, {"mesh": "cylinder", "position": [0, -1, 0]}]})");
+    f.writeJson(
+        "scenes/Look.json",
+        json{{"objects",
+              {{{"name", "Camera"},
+                {"tag", "MainCamera"},
+                {"position", {0, 2, -5}},
+                {"components",
+                 {{{"type", "ViewCamera"},
+                   {"fieldOfView", 50},
+                   {"farClip", 120},
+                   {"clear", "SolidColor"},
+                   {"clearColor", {0.1, 0.2, 0.3}}}}}},
+               {{"name", "Sun"},
+                {"rotation", {50, 30, 0}},
+                {"components", {{{"type", "Light"}, {"intensity", 1.2}, {"shadowDistance", 30}}}}},
+               {{"name", "Look"},
+                {"components",
+                 {{{"type", "RenderSettings"},
+                   {"fogStart", 20},
+                   {"fogEnd", 90},
+                   {"skyTop", {0, 0, 1}}}}}},
+               {{"name", "Crate"},
+                {"components",
+                 {{{"type", "MeshRenderer"},
+                   {"mesh", "ramp"},
+                   {"material", "materials/Red.mat.json"},
+                   {"castShadows", false},
+                   {"localScale", {2, 1, 1}}}}}},
+               {{"name", "Tree"},
+                {"components", {{{"type", "MeshRenderer"}, {"mesh", "models/Tree.model.json"}}}}},
+               {{"name", "Sparks"},
+                {"components",
+                 {{{"type", "ParticleSystem"},
+                   {"burstCount", 5},
+                   {"startSpeed", {1, 2}},
+                   {"playOnEnable", false}}}}},
+               {{"name", "Gun"},
+                {"components",
+                 {{{"type", "LineRenderer"},
+                   {"positions", {{0, 1, 0}, {0, 1, 10}}},
+                   {"width", 0.1}}}}}}}});
+    f.world.loadSceneNow("Look");
+    const RenderWorld& rw = f.registry();
+    ASSERT_EQ(rw.cameras().size(), 1u);
+    const ViewCamera& cam = *rw.mainCamera();
+    EXPECT_FLOAT_EQ(cam.fieldOfView, 50);
+    EXPECT_FLOAT_EQ(cam.farClip, 120);
+    EXPECT_EQ(cam.clear, ViewCamera::Clear::SolidColor);
+    ASSERT_NE(rw.mainLight(), nullptr);
+    EXPECT_FLOAT_EQ(rw.mainLight()->intensity, 1.2f);
+    EXPECT_NEAR(rw.mainLight()->direction().y, -std::sin(glm::radians(50.0f)), 1e-5f);
+    ASSERT_NE(rw.activeSettings(), nullptr);
+    EXPECT_FLOAT_EQ(rw.activeSettings()->fogEnd, 90);
+    ASSERT_EQ(rw.meshRenderers().size(), 2u);
+    const MeshRenderer* crate = f.world.find("Crate")->getComponent<MeshRenderer>();
+    EXPECT_EQ(crate->mesh.primitive, Primitive::Wedge);
+    EXPECT_EQ(crate->drawMaterial().name, "Red");
+    EXPECT_FALSE(crate->castShadows);
+    const MeshRenderer* tree = f.world.find("Tree")->getComponent<MeshRenderer>();
+    ASSERT_NE(tree->mesh.model, nullptr);
+    EXPECT_EQ(tree->mesh.model->name(), "Tree");
+    EXPECT_EQ(&tree->drawMaterial(), &Material::fallback());
+    ASSERT_EQ(rw.particleSystems().size(), 1u);
+    EXPECT_TRUE(rw.particleSystems()[0]->particles().empty());
+    ASSERT_EQ(rw.lines().size(), 1u);
+    EXPECT_EQ(rw.lines()[0]->positionCount(), 2);
+}
+
+TEST(RenderComponents, RefuseBadFieldsWithTheSceneAndPath) {
+    struct Case {
+        const char* what;
+        json component;
+        const char* path;
+        const char* fault;
+    } cases[] = {
+        {"unknown primitive",
+         {{"type", "MeshRenderer"}, {"mesh", "cube"}},
+         "/objects/0/components/0/mesh",
+         "unknown mesh \"cube\""},
+        {"missing model",
+         {{"type", "MeshRenderer"}, {"mesh", "models/None.model.json"}},
+         "/objects/0/components/0/mesh",
+         "unknown model"},
+        {"mesh of the wrong kind",
+         {{"type", "MeshRenderer"}, {"mesh", 3}},
+         "/objects/0/components/0/mesh",
+         "expected a mesh name"},
+        {"missing material",
+         {{"type", "MeshRenderer"}, {"material", "materials/None.mat.json"}},
+         "/objects/0/components/0/material",
+         "unknown asset"},
+        {"field of view",
+         {{"type", "ViewCamera"}, {"fieldOfView", 0}},
+         "/objects/0/components/0/fieldOfView",
+         "between 0 and 180"},
+        {"near clip",
+         {{"type", "ViewCamera"}, {"nearClip", 0}},
+         "/objects/0/components/0/nearClip",
+         "above 0"},
+        {"far clip",
+         {{"type", "ViewCamera"}, {"nearClip", 5}, {"farClip", 2}},
+         "/objects/0/components/0/farClip",
+         "beyond the near"},
+        {"unknown clear",
+         {{"type", "ViewCamera"}, {"clear", "Skybox"}},
+         "/objects/0/components/0/clear",
+         "unknown value"},
+        {"shadow strength",
+         {{"type", "Light"}, {"shadowStrength", 2}},
+         "/objects/0/components/0/shadowStrength",
+         "from 0 to 1"},
+        {"fog ends first",
+         {{"type", "RenderSettings"}, {"fogStart", 50}, {"fogEnd", 10}},
+         "/objects/0/components/0/fogEnd",
+         "beyond where it starts"},
+        {"lifetime",
+         {{"type", "ParticleSystem"}, {"lifetime", 0}},
+         "/objects/0/components/0/lifetime",
+         "longer than 0"},
+        {"speed range",
+         {{"type", "ParticleSystem"}, {"startSpeed", {4, 1}}},
+         "/objects/0/components/0/startSpeed",
+         "min <= max"},
+        {"line width",
+         {{"type", "LineRenderer"}, {"width", -1}},
+         "/objects/0/components/0/width",
+         "not negative"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderWorldFixture f;
+        f.writeJson("scenes/Bad.json",
+                    json{{"objects", {{{"name", "A"}, {"components", {c.component}}}}}});
+        try {
+            f.world.loadSceneNow("Bad");
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), "scenes/Bad.json") << e.what();
+            EXPECT_EQ(e.path(), c.path) << e.what();
+            EXPECT_NE(e.fault().find(c.fault), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(f.world.objects().size(), 0u) << "nothing half-loaded";
+    }
+}
