@@ -1,4 +1,5 @@
 #include "game/track/PatternystemScrip.h"
+#include "game/track/PatternFormat.h"
 
 #include <algorithm>
 #include <stdexcept>
