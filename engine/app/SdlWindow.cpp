@@ -148,6 +148,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
         SDL_Delay(20);
     }
     w->sdlVideoInit_ = true;
+    // Controllers are optional: without the subsystem the game still plays.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) w->controllersInit_ = true;
     const char* driver = SDL_GetCurrentVideoDriver();
     w->offscreen_ = driver && std::strcmp(driver, "offscreen") == 0;
 
@@ -184,6 +186,8 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
 }
 
 SdlWindow::~SdlWindow() {
+    for (void* c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
+    if (controllersInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     if (sdlVideoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -193,6 +197,7 @@ void SdlWindow::releaseAll(Input& input) {
     for (size_t k = 1; k < static_cast<size_t>(Key::Count); ++k) input.keyUp(static_cast<Key>(k));
     input.pointerUp();
     pointerOwner_ = PointerOwner::None;
+    stickX_ = stickY_ = Key::None;
 }
 
 WindowEvents SdlWindow::poll(Input& input) {
@@ -257,6 +262,29 @@ WindowEvents SdlWindow::poll(Input& input) {
             }
             case SDL_KEYUP:
                 input.keyUp(keyFromSdlKeycode(e.key.keysym.sym));
+                break;
+            // ---- game controllers
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_IsGameController(e.cdevice.which))
+                    if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which))
+                        controllers_.push_back(c);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                for (size_t i = 0; i < controllers_.size(); ++i) {
+                    auto* c = static_cast<SDL_GameController*>(controllers_[i]);
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == e.cdevice.which) {
+                        SDL_GameControllerClose(c);
+                        controllers_.erase(controllers_.begin() + static_cast<ptrdiff_t>(i));
+                        break;
+                    }
+                }
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                controllerButton(input, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                controllerAxis(input, e.caxis.axis, e.caxis.value);
                 break;
 
             // ---- mouse; the events SDL makes up from touches are ignored, the
@@ -327,6 +355,51 @@ WindowEvents SdlWindow::poll(Input& input) {
     input.setScreenSize(
         Vec2(static_cast<float>(sizes.drawableW), static_cast<float>(sizes.drawableH)));
     return ev;
+}
+
+void SdlWindow::controllerButton(Input& input, int button, bool down) {
+    Key key = Key::None;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key = Key::Left; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key = Key::Right; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: key = Key::Up; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = Key::Down; break;
+        case SDL_CONTROLLER_BUTTON_START: key = Key::Escape; break;
+        default: return;
+    }
+    if (down)
+        input.keyDown(key);
+    else
+        input.keyUp(key);
+}
+
+void SdlWindow::controllerAxis(Input& input, int axis, int value) {
+    // Pressed past half way, released near the centre: no chatter in between.
+    constexpr int kPress = 16000, kRelease = 8000;
+    Key* held;
+    Key negative, positive;
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        held = &stickX_;
+        negative = Key::Left;
+        positive = Key::Right;
+    } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        held = &stickY_;
+        negative = Key::Up;  // SDL's y axis grows downward
+        positive = Key::Down;
+    } else {
+        return;
+    }
+    Key want = *held;
+    if (value <= -kPress)
+        want = negative;
+    else if (value >= kPress)
+        want = positive;
+    else if (value > -kRelease && value < kRelease)
+        want = Key::None;
+    if (want == *held) return;
+    if (*held != Key::None) input.keyUp(*held);
+    if (want != Key::None) input.keyDown(want);
+    *held = want;
 }
 
 void SdlWindow::beginFrame(float r, float g, float b) {

@@ -76,7 +76,9 @@ public:
     // or the first finger down, in drawable pixels with y up; the mouse events
     // SDL makes up from touches are ignored, so one touch is one press. Left,
     // right and middle buttons are also Key::MouseLeft/MouseRight/MouseMiddle.
-    // F11 and Alt+Return toggle fullscreen and do not reach the game. Going to
+    // F11 and Alt+Return toggle fullscreen and do not reach the game. A game
+    // controller's d-pad and left stick arrive as the arrow keys, its start
+    // button as Escape. Going to
     // the background releases every held key and the pointer, since their
     // releases may never arrive.
     WindowEvents poll(Input& input);
@@ -109,6 +111,10 @@ private:
 
     SdlWindow() = default;
     void releaseAll(Input& input);
+    // A game controller reaches the game as keys: d-pad and left stick as the
+    // arrow keys, start as Escape, so the game's key handling serves it as is.
+    void controllerButton(Input& input, int button, bool down);
+    void controllerAxis(Input& input, int axis, int value);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;  // SDL_GLContext
@@ -122,6 +128,10 @@ private:
     uint64_t counterStart_ = 0;
     double counterFrequency_ = 1;
     FramePacer pacer_;
+    bool controllersInit_ = false;
+    std::vector<void*> controllers_;  // SDL_GameController*
+    // The arrow each stick axis holds down now (Key::None: centred).
+    Key stickX_ = Key::None, stickY_ = Key::None;
 };
 
 }  // namespace engine
