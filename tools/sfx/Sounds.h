@@ -1,0 +1,36 @@
+#pragma once
+// The game's sounds as recipes for the synthesis engine: seven short effects
+// and the background music. sfxgen writes each to NAME.wav; the game's clips
+// are named after the files ("GetCoin", "HitOBJ" ...), letter for letter.
+#include <string>
+#include <vector>
+
+#include "tools/sfx/Synth.h"
+
+namespace sfx {
+
+// Levels every effect is mixed to, in dBFS: the loudest 50 ms of an effect at
+// kEffectLoudnessDb (the UI click softer), no sample above the ceiling. The
+// music sits lower (by its RMS) so effects stay on top of it.
+inline constexpr double kEffectLoudnessDb = -14;
+inline constexpr double kClickLoudnessDb = -20;
+inline constexpr double kEffectCeilingDb = -1;
+inline constexpr double kMusicRmsDb = -20;
+inline constexpr double kMusicCeilingDb = -3;
+
+struct Sound {
+    std::string name;
+    std::string what;  // one line for listings
+    Buffer (*render)();
+};
+
+// Every sound the tool makes, effects first, then "Music".
+const std::vector<Sound>& sounds();
+// The sound of that name, or null.
+const Sound* findSound(const std::string& name);
+
+// The background music as a score: bass, chords, lead, arpeggio and drums in
+// five eight-bar sections that loop.
+Song musicScore();
+
+}  // namespace sfx
