@@ -1,7 +1,7 @@
 #include "game/ui/run/GUIManager_Scrip.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
@@ -27,14 +27,12 @@ std::string whole(float v) {
     return std::to_string(static_cast<long long>(std::trunc(static_cast<double>(v))));
 }
 
-// The in-run coin count: a float in its shortest decimal form (12 shows as 12).
+// The in-run coin count: a float in its shortest plain decimal form (12 shows
+// as 12, 2.5 as 2.5). Never in exponent form: %g would show 10 coins as 1e+01.
 std::string shortest(float v) {
-    char buf[32];
-    for (int precision = 1; precision <= 9; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
-        if (std::strtof(buf, nullptr) == v) break;
-    }
-    return buf;
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    return std::string(buf, result.ptr);
 }
 
 }  // namespace
