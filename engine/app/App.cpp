@@ -12,6 +12,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/UiOverlay.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -88,6 +89,9 @@ int runWindow(Session& s) {
         std::fprintf(stderr, "lanerunner: cannot draw: %s\n", error.c_str());
         return 1;
     }
+    // After the renderer, so it is freed first, while the context is current.
+    UiOverlay overlay;
+    renderer->setOverlay(&overlay);
     World& world = *s.world;
     // The window is heard through the sound device (silent, with one log line,
     // when there is none); headless runs keep the silent recording backend.
