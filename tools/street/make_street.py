@@ -562,11 +562,11 @@ BUILDINGS = {
 def main():
     mdir = os.path.join(ASSETS, "materials", "street")
     os.makedirs(mdir, exist_ok=True)
-    for name, spec in MATERIALS.items():
-        spec = dict(spec)
-        spec.setdefault("shading", "flat")
+    for name, desc in MATERIALS.items():
+        desc = dict(desc)
+        desc.setdefault("shading", "flat")
         with open(os.path.join(mdir, name + ".mat.json"), "w") as f:
-            f.write(json.dumps(spec) + "\n")
+            f.write(json.dumps(desc) + "\n")
     counts = {}
     # A floor is 32 long; the start ground runs from z = -12 to 16 around its origin at 2.
     floor_road = road(-16, 16, True, [(-1.8, -7.5), (1.8, 8.5)])
