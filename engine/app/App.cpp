@@ -54,9 +54,33 @@ struct Session {
     std::unique_ptr<Watcher> watcher;
 };
 
-void beginFrameInput(Session& s, int64_t frame) {
-    if (s.script) s.script->apply(frame, *s.world);
+void beginFrameInput(Session& s, int64_t frame, ScriptHost* host = nullptr) {
+    if (s.script) s.script->apply(frame, *s.world, host);
 }
+
+// A script's app lines in the window: pauses go through the window's own
+// event queue, so they take the path a real focus change takes; pictures are
+// read once the frame is drawn.
+class WindowScriptHost final : public ScriptHost {
+public:
+    explicit WindowScriptHost(SdlWindow& window) : window_(window) {}
+    void appPause(bool paused) override { window_.simulateFocus(paused); }
+    void screenshot(const std::string& file) override { pending_.push_back(file); }
+
+    // Writes the pictures asked for this frame (call before the swap).
+    void writePending(World& world) {
+        if (pending_.empty()) return;
+        int w = 0, h = 0;
+        const std::vector<uint8_t> pixels = window_.readPixels(&w, &h);
+        for (const std::string& file : pending_)
+            if (!writePng(file, pixels, w, h)) world.log().write("cannot write the screenshot " + file);
+        pending_.clear();
+    }
+
+private:
+    SdlWindow& window_;
+    std::vector<std::string> pending_;
+};
 
 int runHeadless(Session& s) {
     World& world = *s.world;
@@ -77,6 +101,10 @@ int runWindow(Session& s) {
     }
     WindowOptions wo;
     wo.fullscreen = s.options.fullscreen;
+    wo.width = s.options.windowWidth;
+    wo.height = s.options.windowHeight;
+    wo.gles = s.options.gles;
+    wo.vsync = !s.options.fixedDt;
     std::string error;
     std::unique_ptr<SdlWindow> window = SdlWindow::open(wo, &error);
     if (!window) {
@@ -96,6 +124,7 @@ int runWindow(Session& s) {
     // The window is heard through the sound device (silent, with one log line,
     // when there is none); headless runs keep the silent recording backend.
     useRealAudioDevice(world);
+    WindowScriptHost host(*window);
     double last = window->seconds();
     bool paused = false;
     for (int64_t frame = 1; s.options.frames < 0 || frame <= s.options.frames; ++frame) {
@@ -110,9 +139,10 @@ int runWindow(Session& s) {
             world.broadcastAppPause(false);
         }
         if (ev.quit) break;
-        beginFrameInput(s, frame);
+        beginFrameInput(s, frame, &host);
         const double now = window->seconds();
-        world.step(now - last);
+        // A fixed frame time makes the frames repeatable, whatever the machine's speed.
+        world.step(s.options.fixedDt ? s.options.dt : now - last);
         last = now;
         if (s.watcher) s.watcher->sample(world);
         window->beginFrame(0.53f, 0.75f, 0.92f);
@@ -125,9 +155,10 @@ int runWindow(Session& s) {
             if (!writePng(s.options.screenshotFile, pixels, w, h))
                 world.log().write("cannot write the screenshot " + s.options.screenshotFile);
         }
+        host.writePending(world);
         window->present();
         if (world.quitRequested()) break;
-        window->pace(world.time().targetFrameRate);
+        if (!s.options.fixedDt) window->pace(world.time().targetFrameRate);
     }
     world.broadcastAppQuit();
     return 0;

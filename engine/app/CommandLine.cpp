@@ -27,9 +27,14 @@ bool parseDouble(const std::string& s, double* out) {
 
 const char* usageText() {
     return "usage: lanerunner [--scene NAME] [--data-dir DIR] [--assets DIR] [--fullscreen]\n"
+           "                  [--size WIDTHxHEIGHT] [--gles]\n"
            "                  [--headless] [--frames N] [--dt SECONDS] [--seed K]\n"
            "                  [--input FILE] [--watch TYPE.FIELD | --watch @OBJECT.position|active]...\n"
-           "                  [--dump FILE] [--screenshot FILE.png] [--prefs] [--help]\n";
+           "                  [--dump FILE] [--screenshot FILE.png] [--prefs] [--help]\n"
+           "  --size     window size in screen coordinates (default 540x960)\n"
+           "  --gles     draw on an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
+           "  --dt       fixed frame time; with the window too, frames then run unpaced\n"
+           "             (repeatable pictures with --seed and --screenshot)\n";
 }
 
 std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args, std::string* error) {
@@ -52,6 +57,16 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
             o.printPrefs = true;
         } else if (a == "--fullscreen") {
             o.fullscreen = true;
+        } else if (a == "--gles") {
+            o.gles = true;
+        } else if (a == "--size") {
+            int64_t w = 0, h = 0;
+            const auto x = value(&v) ? v.find('x') : std::string::npos;
+            if (x == std::string::npos || !parseInt(v.substr(0, x), &w) ||
+                !parseInt(v.substr(x + 1), &h) || w < 1 || h < 1 || w > 16384 || h > 16384)
+                return fail("--size needs WIDTHxHEIGHT, e.g. 1280x720");
+            o.windowWidth = static_cast<int>(w);
+            o.windowHeight = static_cast<int>(h);
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {
@@ -72,6 +87,7 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
             if (!value(&v) || !parseDouble(v, &d) || !(d > 0) || d > 1)
                 return fail("--dt needs a frame time in seconds, above 0 and at most 1");
             o.dt = d;
+            o.fixedDt = true;
         } else if (a == "--seed") {
             int64_t n;
             if (!value(&v) || !parseInt(v, &n) || n < 0) return fail("--seed needs a whole number >= 0");

@@ -15,6 +15,7 @@ struct AppOptions {
     bool headless = false;
     int64_t frames = -1;               // -1: until the player quits
     double dt = 1.0 / 60.0;            // headless frame time
+    bool fixedDt = false;              // --dt given: the window steps by dt too, unpaced
     std::optional<uint64_t> seed;      // headless default 1; window default from the clock
     std::string inputFile;
     std::vector<std::string> watches;  // TYPE.FIELD, @NAME.position, @NAME.active
@@ -22,6 +23,8 @@ struct AppOptions {
     std::string screenshotFile;
     bool printPrefs = false;
     bool fullscreen = false;
+    int windowWidth = 540, windowHeight = 960;  // --size, screen coordinates
+    bool gles = false;                 // an OpenGL ES 3.0 context, as on a phone
     bool help = false;
 };
 

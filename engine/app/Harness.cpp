@@ -87,6 +87,11 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
                 while (!line.value.empty() && (line.value.back() == ' ' || line.value.back() == '\r'))
                     line.value.pop_back();
             }
+        } else if (verb == "app_pause" || verb == "app_resume") {
+            line.kind = verb == "app_pause" ? Kind::AppPause : Kind::AppResume;
+        } else if (verb == "screenshot") {
+            line.kind = Kind::Screenshot;
+            if (!(in >> line.value)) fail("expected a file after \"screenshot\"");
         } else {
             fail("unknown action \"" + verb + "\"");
         }
@@ -99,7 +104,7 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
     return script;
 }
 
-void InputScript::apply(int64_t frame, World& world) const {
+void InputScript::apply(int64_t frame, World& world, ScriptHost* host) const {
     auto first = std::lower_bound(lines_.begin(), lines_.end(), frame,
                                   [](const Line& l, int64_t f) { return l.frame < f; });
     Input& input = world.input();
@@ -112,6 +117,19 @@ void InputScript::apply(int64_t frame, World& world) const {
             case Kind::PointerDown: input.pointerDown(l.pos); break;
             case Kind::PointerMove: input.pointerMove(l.pos); break;
             case Kind::PointerUp: input.pointerUp(); break;
+            case Kind::AppPause:
+            case Kind::AppResume:
+                if (host)
+                    host->appPause(l.kind == Kind::AppPause);
+                else
+                    world.broadcastAppPause(l.kind == Kind::AppPause);
+                break;
+            case Kind::Screenshot:
+                if (host)
+                    host->screenshot(l.value);
+                else
+                    world.log().write(where + "no screenshot without the window");
+                break;
             case Kind::Call:
             case Kind::Set: {
                 const auto [typeName, member] = splitMember(l.target);

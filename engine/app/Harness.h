@@ -7,6 +7,9 @@
 //   FRAME pointer_down X Y | pointer_move X Y | pointer_up      (pixels, y up)
 //   FRAME call TYPE.operation
 //   FRAME set TYPE.FIELD VALUE                                  (VALUE as JSON, else text)
+//   FRAME app_pause | app_resume     the app goes to the background or comes back
+//                                    (with the window: as its focus events, seen next frame)
+//   FRAME screenshot FILE.png        this frame as drawn (window only)
 // A line applies at the start of frame FRAME (the first frame is 1), after
 // that frame's window events and before its start step.
 #include <cstdint>
@@ -24,6 +27,14 @@ namespace engine {
 
 class World;
 
+// Where a script's app lines go: the app routes them through its window.
+class ScriptHost {
+public:
+    virtual ~ScriptHost() = default;
+    virtual void appPause(bool paused) = 0;
+    virtual void screenshot(const std::string& file) = 0;
+};
+
 class InputScript {
 public:
     // Throws std::runtime_error("FILE:LINE: fault") for a malformed line.
@@ -31,19 +42,31 @@ public:
     static InputScript parse(const std::string& text, const std::string& file);
 
     // Applies every line of `frame`. Calls and sets that find no live target
-    // write one log line and go on.
-    void apply(int64_t frame, World& world) const;
+    // write one log line and go on. Without a host, app_pause and app_resume
+    // reach the world's components at once and a screenshot is logged as not taken.
+    void apply(int64_t frame, World& world, ScriptHost* host = nullptr) const;
     int64_t lastFrame() const { return lines_.empty() ? 0 : lines_.back().frame; }
 
 private:
-    enum class Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, Call, Set };
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        Call,
+        Set,
+        AppPause,
+        AppResume,
+        Screenshot
+    };
     struct Line {
         int64_t frame;
         Kind kind;
         Key key = Key::None;
         Vec2 pos{0};
         std::string target;  // TYPE.member
-        std::string value;   // for set
+        std::string value;   // for set; the file for screenshot
         int number;          // line number in the file
     };
     std::vector<Line> lines_;  // sorted by frame, file order within a frame

@@ -154,10 +154,17 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     w->offscreen_ = driver && std::strcmp(driver, "offscreen") == 0;
 
     SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);  // macOS
+    w->gles_ = options.gles;
+    if (options.gles) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    } else {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);  // macOS
+    }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -174,10 +181,13 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     w->windowId_ = SDL_GetWindowID(w->window_);
 
     w->context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->context_) return fail("no OpenGL 3.3 core context: " + sdlError());
-    if (const int version = epoxy_gl_version(); version < 33)
-        return fail("OpenGL 3.3 is needed, the driver gives " + std::to_string(version / 10) + "." +
-                    std::to_string(version % 10));
+    const char* profile = options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3";
+    if (!w->context_) return fail(std::string("no ") + profile + " context: " + sdlError());
+    if (epoxy_is_desktop_gl() == options.gles)
+        return fail(std::string("asked for ") + profile + ", the driver gives another kind");
+    if (const int version = epoxy_gl_version(); version < (options.gles ? 30 : 33))
+        return fail(std::string(profile) + " is needed, the driver gives " +
+                    std::to_string(version / 10) + "." + std::to_string(version % 10));
 
     w->setVsync(options.vsync);
     w->counterStart_ = SDL_GetPerformanceCounter();
@@ -411,9 +421,20 @@ void SdlWindow::beginFrame(float r, float g, float b) {
     glDepthMask(GL_TRUE);
     glStencilMask(~0u);
     glClearColor(r, g, b, 1.0f);
-    glClearDepth(1.0);
+    if (gles_)
+        glClearDepthf(1.0f);  // ES has no double-precision form
+    else
+        glClearDepth(1.0);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void SdlWindow::simulateFocus(bool lost) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = windowId_;
+    e.window.event = lost ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&e);
 }
 
 void SdlWindow::present() {

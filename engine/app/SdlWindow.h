@@ -1,5 +1,5 @@
 #pragma once
-// The window backend: one SDL2 window with an OpenGL 3.3 core context, driven
+// The window backend: one SDL2 window with an OpenGL 3.3 core (or ES 3.0) context, driven
 // by the app's frame loop. Each frame the loop calls poll() (after
 // input.beginFrame()), steps the world, then beginFrame(), draws, and
 // present(). Only SdlWindow.cpp sees SDL and GL; this header is safe for any
@@ -21,6 +21,7 @@ struct WindowOptions {
     bool resizable = true;
     bool fullscreen = false;  // desktop fullscreen (no mode change)
     bool vsync = true;
+    bool gles = false;  // OpenGL ES 3.0 (the phone profile) instead of 3.3 core
     std::string title = "Lane Runner";
 };
 
@@ -64,7 +65,7 @@ private:
 class SdlWindow {
 public:
     // nullptr with *error set when the options are bad or SDL, the window or
-    // the GL 3.3 core context fails. The context is current on return.
+    // the GL 3.3 core (or ES 3.0) context fails. The context is current on return.
     static std::unique_ptr<SdlWindow> open(const WindowOptions& options, std::string* error);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
@@ -82,6 +83,10 @@ public:
     // the background releases every held key and the pointer, since their
     // releases may never arrive.
     WindowEvents poll(Input& input);
+
+    // Queues the event a focus loss (true) or gain makes, as if the user had
+    // switched away or back; the next poll() reports it like a real one.
+    void simulateFocus(bool lost);
 
     // Binds the default framebuffer, sets the viewport to the drawable and
     // clears colour, depth and stencil. Drawing goes between this and present().
@@ -121,6 +126,7 @@ private:
     uint32_t windowId_ = 0;
     bool sdlVideoInit_ = false;
     bool offscreen_ = false;  // SDL's offscreen driver: an EGL pbuffer, no display
+    bool gles_ = false;
     bool vsyncPaces_ = false;
     bool paused_ = false;
     PointerOwner pointerOwner_ = PointerOwner::None;

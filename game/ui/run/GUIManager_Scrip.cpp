@@ -39,6 +39,9 @@ std::string shortest(float v) {
 
 void GUIManager_Scrip::start() {
     instance = this;
+    // The loading bar is a fill. A scene cannot say so: in a component's
+    // description the key "type" names the component, not the image's kind.
+    if (imgLoading) imgLoading->type = engine::Image::Type::Filled;
     startRoutine("Loading", Loading());
 }
 
@@ -94,6 +97,14 @@ void GUIManager_Scrip::clickPause() {
     r->pause = true;
     setActive(obj_Pause, false);
     setActive(UI_Pause, true);
+}
+
+void GUIManager_Scrip::onAppPause(bool paused) {
+    if (!paused) return;
+    const GameAttribute* r = GameAttribute::gameAttribute.get();
+    // Only a run under way: not while loading, already paused or over.
+    if (!r || !r->isPlaying || r->pause || !patSysm || !patSysm->loadingComplete) return;
+    clickPause();
 }
 
 void GUIManager_Scrip::clickResume() {

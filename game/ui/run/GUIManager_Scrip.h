@@ -44,6 +44,10 @@ public:
     void start() override;
     // The head-up display, once loading is complete.
     void update() override;
+    // Going to the background pauses a run in progress as the pause button
+    // does, so the player comes back to the pause panel; coming back changes
+    // nothing by itself.
+    void onAppPause(bool paused) override;
 
     void clickPause();
     void clickResume();

@@ -2,6 +2,8 @@
 
 #include "engine/app/CommandLine.h"
 #include "engine/app/Harness.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 
@@ -36,6 +38,12 @@ TEST(CommandLineParse, RefusesBadLines) {
         {"--watch", "A.b"},  // nowhere to write
         {"--headless"},
         {"--headless", "--frames", "3", "--screenshot", "a.png"},
+        {"--size", "540"},
+        {"--size", "0x960"},
+        {"--size", "540x"},
+        {"--size", "x960"},
+        {"--size", "540x960x2"},
+        {"--size"},
         {"extra"},
     };
     for (const auto& args : bad) {
@@ -54,6 +62,9 @@ TEST(InputScriptParse, ReportsFileAndLine) {
         {"3 call NoDot\n", "s.txt:1: expected TYPE.member after \"call\""},
         {"3 set A.b\n", "s.txt:1: expected a value after the field"},
         {"3 pointer_up now\n", "s.txt:1: unexpected \"now\""},
+        {"3 screenshot\n", "s.txt:1: expected a file after \"screenshot\""},
+        {"3 app_pause now\n", "s.txt:1: unexpected \"now\""},
+        {"3 screenshot a.png b.png\n", "s.txt:1: unexpected \"b.png\""},
     };
     for (const auto& [text, message] : cases) {
         try {
@@ -95,4 +106,48 @@ TEST(InputScriptApply, FeedsEventsOfTheirFrameOnly) {
         EXPECT_EQ(in.pointerWentUp(), e.pointerUp) << f;
     }
     EXPECT_EQ(in.pointerPosition(), Vec2(270, 480));
+}
+
+TEST(CommandLineParse, WindowSizeProfileAndFixedFrameTime) {
+    std::string error;
+    auto o = parseCommandLine({"--size", "1280x720", "--gles", "--dt", "0.05"}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->windowWidth, 1280);
+    EXPECT_EQ(o->windowHeight, 720);
+    EXPECT_TRUE(o->gles);
+    EXPECT_TRUE(o->fixedDt);
+    EXPECT_DOUBLE_EQ(o->dt, 0.05);
+    // Without them: the phone-sized window on desktop GL, on the wall clock.
+    o = parseCommandLine({}, &error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->windowWidth, 540);
+    EXPECT_EQ(o->windowHeight, 960);
+    EXPECT_FALSE(o->gles);
+    EXPECT_FALSE(o->fixedDt);
+}
+
+namespace {
+// Records what a script asks of the app.
+struct HostLog final : ScriptHost {
+    std::vector<std::string> calls;
+    void appPause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
+    void screenshot(const std::string& file) override { calls.push_back("shot " + file); }
+};
+
+struct PauseProbe final : Component {
+    std::vector<bool> seen;
+    void onAppPause(bool paused) override { seen.push_back(paused); }
+};
+}  // namespace
+
+TEST(InputScriptApply, AppLinesGoToTheHostOrElseStraightToTheWorld) {
+    const auto script = InputScript::parse("2 app_pause\n2 screenshot out/a.png\n3 app_resume\n", "s.txt");
+    World world;
+    auto& probe = world.createObject("Probe").addComponent<PauseProbe>();
+    HostLog host;
+    for (int f = 1; f <= 3; ++f) script.apply(f, world, &host);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"pause", "shot out/a.png", "resume"}));
+    EXPECT_TRUE(probe.seen.empty()) << "the host routes them";
+    for (int f = 1; f <= 3; ++f) script.apply(f, world);
+    EXPECT_EQ(probe.seen, (std::vector<bool>{true, false}));
 }

@@ -295,6 +295,19 @@ TEST_F(SdlWindowTest, PauseAndResumeAreReportedOncePerTransition) {
     }
 }
 
+TEST_F(SdlWindowTest, SimulatedFocusChangesArriveAsRealOnesAtTheNextPoll) {
+    window->simulateFocus(true);
+    WindowEvents ev = poll();
+    EXPECT_TRUE(ev.paused);
+    EXPECT_FALSE(ev.resumed);
+    window->simulateFocus(true);
+    EXPECT_FALSE(poll().paused) << "already paused";
+    window->simulateFocus(false);
+    ev = poll();
+    EXPECT_FALSE(ev.paused);
+    EXPECT_TRUE(ev.resumed);
+}
+
 TEST_F(SdlWindowTest, GoingToTheBackgroundReleasesHeldKeysAndThePointer) {
     frame({keyEvent(SDL_KEYDOWN, SDLK_LEFT), keyEvent(SDL_KEYDOWN, SDLK_SPACE),
            mouseButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 100, 100)});
@@ -333,6 +346,28 @@ TEST_F(SdlWindowTest, ReportsQuitAndResize) {
         EXPECT_EQ(ev.quit, c.quit) << c.what;
         EXPECT_EQ(ev.resized, c.resized) << c.what;
     }
+}
+
+TEST(SdlWindowOpen, GivesAnOpenGlEsContextWhenAskedAndClearsIt) {
+    static const bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)held;
+    WindowOptions o;
+    o.width = 64;
+    o.height = 48;
+    o.gles = true;
+    std::string error;
+    std::unique_ptr<SdlWindow> window = SdlWindow::open(o, &error);
+    if (!window) GTEST_SKIP() << "cannot open a window here: " << error;
+    EXPECT_FALSE(epoxy_is_desktop_gl());
+    EXPECT_GE(epoxy_gl_version(), 30);
+    window->beginFrame(1, 0, 0);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> px = window->readPixels(&w, &h);
+    ASSERT_EQ(w, 64);
+    ASSERT_EQ(h, 48);
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST(SdlWindowOpen, RefusesABadSize) {

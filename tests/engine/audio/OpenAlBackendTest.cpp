@@ -147,6 +147,36 @@ TEST(OpenAlBackend, LowPassSnapshotTakesTheHighsOutOfTheMix) {
     EXPECT_NEAR(powerAt(lb.run(20), 0, 2, 8000, kRate) / highOpen, 1, 0.1);
 }
 
+TEST(OpenAlBackend, APausedSnapshotLowersItsGroupsAsWellAsMuffling) {
+    Loopback lb;
+    ASSERT_TRUE(lb.al);
+    // Music 12 dB down and everything low-passed: the volume part is the
+    // groups' gain, heard whether or not the device filters.
+    auto mixer = AudioMixer::fromJson(nlohmann::json::parse(R"({
+        "groups": [{"name": "Master"}, {"name": "SFX", "parent": "Master"},
+                   {"name": "Music", "parent": "Master"}],
+        "snapshots": {"Unpaused": {}, "Paused": {"Master": {"lowpass": 800}, "Music": {"volume": -12}}},
+        "defaultSnapshot": "Unpaused"})"),
+                                      "audio/Test.mixer.json");
+    lb.audio().setMainMixer(*mixer);
+    auto tone = sineClip("Low", 200, 3);
+    Object& o = lb.world.createObject("Music");
+    auto& music = o.addComponent<AudioSource>();
+    music.output = "Music";
+    music.spatialBlend = 0;
+    music.clip = {tone.get(), "audio/Low.wav"};
+    music.play();
+    const double open = powerAt(lb.run(20), 0, 2, 200, kRate);
+    lb.audio().mainMixer().transitionTo("Paused", 0);
+    lb.run(2);
+    const double paused = powerAt(lb.run(20), 0, 2, 200, kRate);
+    // -12 dB is a sixteenth of the power; the 200 Hz tone passes the filter.
+    EXPECT_NEAR(paused / open, 1.0 / 16, 0.02);
+    lb.audio().mainMixer().transitionTo("Unpaused", 0);
+    lb.run(2);
+    EXPECT_NEAR(powerAt(lb.run(20), 0, 2, 200, kRate) / open, 1, 0.1);
+}
+
 TEST(OpenAlBackend, StreamedMusicLoopsOrEnds) {
     Loopback lb;
     ASSERT_TRUE(lb.al);

@@ -293,3 +293,49 @@ TEST(ExitButton, LoadsTheMenuScene) {
     s.gui->clickExit();
     EXPECT_TRUE(s.rig.w().sceneLoadPending());
 }
+
+TEST(AppPause, GoingToTheBackgroundPausesARunInProgressOnly) {
+    struct Case {
+        const char* what;
+        bool loaded, playing, paused;
+        float life;
+        bool pauses;
+    } cases[] = {
+        {"running", true, true, false, 1, true},
+        {"still loading", false, true, false, 1, false},
+        {"game over", true, false, false, 1, false},
+        {"no life left", true, true, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        Screens s(c.loaded);
+        s.rig.state->isPlaying = c.playing;
+        s.rig.state->life = c.life;
+        const bool hudBefore = s.on(s.gui->UI_Game);
+        s.rig.w().broadcastAppPause(true);
+        EXPECT_EQ(s.rig.state->pause, c.pauses) << c.what;
+        EXPECT_EQ(s.on(s.gui->UI_Pause), c.pauses) << c.what;
+        EXPECT_EQ(s.on(s.gui->obj_Pause), !c.pauses) << c.what;
+        EXPECT_EQ(s.on(s.gui->UI_Game), hudBefore) << c.what;
+        // Coming back leaves the player on the pause panel.
+        s.rig.w().broadcastAppPause(false);
+        s.rig.frame();
+        EXPECT_EQ(s.rig.state->pause, c.pauses) << c.what;
+        EXPECT_EQ(s.on(s.gui->UI_Pause), c.pauses) << c.what;
+    }
+}
+
+TEST(AppPause, ARunPausedByThePlayerStaysPausedAndResumesFromThePanel) {
+    Screens s;
+    s.rig.startRunning();
+    s.gui->clickPause();
+    s.rig.w().broadcastAppPause(true);
+    s.rig.w().broadcastAppPause(false);
+    EXPECT_TRUE(s.rig.state->pause);
+    EXPECT_TRUE(s.on(s.gui->UI_Pause));
+    s.gui->clickResume();
+    EXPECT_FALSE(s.rig.state->pause);
+    // The next trip to the background pauses it again.
+    s.rig.w().broadcastAppPause(true);
+    EXPECT_TRUE(s.rig.state->pause);
+    EXPECT_TRUE(s.on(s.gui->UI_Pause));
+}

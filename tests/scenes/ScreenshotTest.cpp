@@ -1,0 +1,350 @@
+// Pictures of the run scene's screens: loading, running with the head-up
+// display, paused and game over, drawn from the real "GamePlay" files on
+// desktop GL and on OpenGL ES 3.0, portrait like a phone and on a wide
+// window. The art changes while these hold, so they look at properties, not
+// pixels: the 3D view is not flat, each panel's widgets are drawn inside their
+// own rects (hiding one changes its rect and nothing else), a panel changes
+// the picture where it lies. The window app itself is checked for repeatable
+// frames with a fixed frame time, scripted pictures and focus loss reaching
+// the run. Pictures are left under the build folder's screens/ to be looked at.
+#include <stb/stb_image.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "SceneShot.h"
+#include "engine/core/Object.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/run/GameAttribute.h"
+#include "game/runner/ControlleScrip.h"
+#include "game/track/PatternystemScrip.h"
+#include "game/ui/run/GUIManager_Scrip.h"
+#include "support/Run.h"
+
+using engine::Object;
+using engine::ScreenRect;
+using engine::Vec2;
+using game::GUIManager_Scrip;
+using namespace sceneshot;
+
+namespace {
+
+struct Screen {
+    Profile profile;
+    int width, height;
+};
+
+std::string screenName(const Screen& s, char sep = '-') {
+    return std::string(profileName(s.profile)) + sep + std::to_string(s.width) + "x" +
+           std::to_string(s.height);
+}
+
+void PrintTo(const Screen& s, std::ostream* os) { *os << screenName(s); }
+
+ScreenRect grown(const ScreenRect& r, float by) {
+    return {r.min - Vec2(by), r.size + Vec2(2 * by)};
+}
+
+class RunScreens : public ::testing::TestWithParam<Screen> {
+protected:
+    void SetUp() override {
+        scene = std::make_unique<RunScene>(GetParam().profile, GetParam().width, GetParam().height);
+        if (!scene->unavailable().empty()) GTEST_SKIP() << scene->unavailable();
+    }
+    GUIManager_Scrip& gui() { return *GUIManager_Scrip::instance; }
+    float scale() const { return std::min(GetParam().width / 540.0f, GetParam().height / 960.0f); }
+    Picture shot(const std::string& state) {
+        Picture p = scene->draw();
+        p.write(shotPath(screenName(GetParam()) + "-" + state + ".png"));
+        return p;
+    }
+
+    // Hiding the widget changes the picture inside its rect (a shadow's reach
+    // around it) and nowhere else: it is drawn, and where it belongs.
+    void expectDrawnInPlace(const Picture& shown, Object& widget, double minShare = 0.04) {
+        const ScreenRect rect = engine::widgetRectOf(widget);
+        const ScreenRect reach = grown(rect, 6 * scale() + 1);
+        widget.setActive(false);
+        const Picture hidden = scene->draw();
+        widget.setActive(true);
+        EXPECT_GT(changed(shown, hidden, rect), minShare)
+            << widget.name() << ": not drawn in its rect";
+        const long outside =
+            changedCount(shown, hidden, shown.whole()) - changedCount(shown, hidden, reach);
+        EXPECT_LT(outside, 0.002 * shown.width * shown.height)
+            << widget.name() << ": drawn outside its rect";
+    }
+    void expectChildrenDrawnInPlace(const Picture& shown, Object& panel,
+                                    std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            Object* child = panel.findChild(name);
+            ASSERT_NE(child, nullptr) << name;
+            expectDrawnInPlace(shown, *child);
+        }
+    }
+    // Every graphic drawn lies on the screen: nothing is cut off at this size.
+    void expectAllOnScreen(const char* state) {
+        std::vector<engine::WidgetDraw> draws;
+        engine::uiOf(scene->world()).drawList(scene->world(), draws);
+        const ScreenRect screen{{0, 0}, {float(GetParam().width), float(GetParam().height)}};
+        for (const auto& d : draws) {
+            EXPECT_TRUE(screen.contains(d.rect.min + Vec2(0.5f)) &&
+                        screen.contains(d.rect.max() - Vec2(0.5f)))
+                << state << ": " << d.graphic->object().name() << " runs off the screen";
+        }
+    }
+    // The mean brightness of the picture where the panel's children are not.
+    double backdropLuma(const Picture& p, Object& panel) {
+        std::vector<ScreenRect> holes;
+        for (size_t i = 0; i < panel.childCount(); ++i)
+            holes.push_back(grown(engine::widgetRectOf(panel.child(i)), 8 * scale()));
+        double sum = 0;
+        long n = 0;
+        p.each(p.whole(), [&](int x, int y) {
+            for (const ScreenRect& h : holes)
+                if (h.contains(Vec2(float(x), float(y)))) return;
+            sum += p.at(x, y).luma(), ++n;
+        });
+        return n ? sum / n : 0;
+    }
+    // The band between the head-up display's top row and the bottom of the
+    // screen: the road and the runner.
+    ScreenRect view3d() const {
+        const float w = float(GetParam().width), h = float(GetParam().height);
+        return {{0, h * 0.05f}, {w, h * 0.6f}};
+    }
+
+    std::unique_ptr<RunScene> scene;
+};
+
+TEST_P(RunScreens, LoadingRunningPausedAndGameOverEachShowTheirPanel) {
+    game::PatternystemScrip* track = nullptr;
+    ASSERT_TRUE(scene->stepUntil(
+        [&] {
+            track = game::PatternystemScrip::instance.get();
+            return track && track->loadingPercent >= 30;
+        },
+        2000));
+    scene->step(15);  // the bar trails the percentage
+    ASSERT_TRUE(GUIManager_Scrip::instance);
+
+    // ---- loading: the panel covers the screen; the bar shows the fill.
+    const Picture loading = shot("loading");
+    const Rgb panel{0.08 * 255, 0.1 * 255, 0.16 * 255};
+    EXPECT_GT(loading.lumaSpread(loading.whole()), 8) << "blank";
+    EXPECT_GT(loading.shareNear(loading.whole(), panel, 14), 0.6)
+        << "the loading panel covers the screen";
+    {
+        const engine::Image& fill = *gui().imgLoading;
+        const float amount = fill.fillAmount();
+        EXPECT_GT(amount, 0.1f);
+        EXPECT_LT(amount, 0.9f);
+        const ScreenRect bar = engine::widgetRectOf(fill.object());
+        const double yellow = loading.shareNear(bar, {255, 0.82 * 255, 0.2 * 255}, 30);
+        EXPECT_NEAR(yellow, amount, 0.06) << "the bar shows its fill amount";
+        const ScreenRect shownPart = fill.filledRect(bar);
+        EXPECT_GT(loading.shareNear(shownPart, {255, 0.82 * 255, 0.2 * 255}, 30), 0.9)
+            << "filled from the left";
+    }
+    expectChildrenDrawnInPlace(loading, *gui().UI_Loading, {"Title", "BarBack", "Label"});
+    expectAllOnScreen("loading");
+
+    // ---- running, with every power-up bar up.
+    ASSERT_TRUE(scene->stepUntil(
+        [&] { return track->loadingComplete && game::ControlleScrip::instace; }, 400));
+    game::ControlleScrip& runner = *game::ControlleScrip::instace;
+    const engine::Vec3 start = runner.object().position();
+    ASSERT_TRUE(scene->stepUntil([&] { return runner.object().position().z > start.z + 4; }, 300))
+        << "the runner never ran";
+    runner.timeJump = runner.timeSprint = runner.timeMagnet = runner.timeMultiply = 4;
+    scene->step(2);
+    const Picture running = shot("running");
+    EXPECT_GT(running.lumaSpread(view3d()), 12) << "the 3D view is flat";
+    EXPECT_LT(running.shareNear(running.whole(), panel, 14), 0.1) << "the loading panel is gone";
+    EXPECT_GT(changed(loading, running, view3d()), 0.5);
+    expectDrawnInPlace(running, gui().txtDistance->object());
+    expectDrawnInPlace(running, gui().txtCoin->object());
+    expectDrawnInPlace(running, *gui().obj_Pause);
+    for (const auto& indicator :
+         {gui().obj_PU_Shoe, gui().obj_PU_Sprint, gui().obj_PU_Magnet, gui().obj_PU_Star2x}) {
+        ASSERT_TRUE(indicator->activeSelf());
+        expectDrawnInPlace(running, *indicator);
+    }
+    expectAllOnScreen("running");
+
+    // ---- the app goes to the background: the run pauses on its panel.
+    scene->world().broadcastAppPause(true);
+    scene->world().broadcastAppPause(false);
+    scene->step();
+    ASSERT_TRUE(gui().UI_Pause->activeSelf());
+    ASSERT_FALSE(gui().obj_Pause->activeSelf());
+    const Picture paused = shot("paused");
+    EXPECT_LT(backdropLuma(paused, *gui().UI_Pause), 0.75 * backdropLuma(running, *gui().UI_Pause))
+        << "the panel dims the run";
+    EXPECT_GT(paused.lumaSpread(view3d()), 4) << "the run shows through";
+    expectChildrenDrawnInPlace(paused, *gui().UI_Pause, {"Title", "Resume", "Restart", "Exit"});
+    expectAllOnScreen("paused");
+
+    // ---- back to the run, out of life: the game-over panel.
+    gui().clickResume();
+    game::GameAttribute::gameAttribute->life = 0;
+    ASSERT_TRUE(scene->stepUntil([&] { return gui().UI_GameOver->activeSelf(); }, 200));
+    scene->step();
+    const Picture over = shot("gameover");
+    EXPECT_FALSE(gui().UI_Game->activeSelf());
+    EXPECT_GT(changed(paused, over, paused.whole()), 0.05)
+        << "the game-over panel differs from the pause panel";
+    EXPECT_LT(backdropLuma(over, *gui().UI_GameOver),
+              0.75 * backdropLuma(running, *gui().UI_GameOver))
+        << "the panel dims the run";
+    expectChildrenDrawnInPlace(over, *gui().UI_GameOver,
+                               {"Title", "ScoreLabel", "Score", "BestLabel", "Best", "CoinsLabel",
+                                "TotalCoins", "Restart", "Exit"});
+    expectAllOnScreen("gameover");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RunScreens,
+                         ::testing::Values(Screen{Profile::Core33, 540, 960},
+                                           Screen{Profile::Es30, 540, 960},
+                                           Screen{Profile::Core33, 1280, 720}, Screen{Profile::Core33, 360, 800}),
+                         [](const auto& info) { return screenName(info.param, '_'); });
+
+// ---------------------------------------------------------------- the window app
+
+struct Png {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    static Png read(const std::string& file) {
+        Png p;
+        int n = 0;
+        if (unsigned char* data = stbi_load(file.c_str(), &p.width, &p.height, &n, 4)) {
+            p.rgba.assign(data, data + size_t(p.width) * p.height * 4);
+            stbi_image_free(data);
+        }
+        return p;
+    }
+    double lumaSpread() const {
+        double s = 0, s2 = 0;
+        const size_t n = rgba.size() / 4;
+        for (size_t i = 0; i < n; ++i) {
+            const double l =
+                0.299 * rgba[4 * i] + 0.587 * rgba[4 * i + 1] + 0.114 * rgba[4 * i + 2];
+            s += l, s2 += l * l;
+        }
+        return n ? std::sqrt(std::max(0.0, s2 / n - (s / n) * (s / n))) : 0;
+    }
+};
+
+std::string bytesOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class WindowApp : public ::testing::Test {
+protected:
+    testing_support::RunResult runGame(std::vector<std::string> args) {
+        std::vector<std::string> all{"--assets",   std::string(LR_SOURCE_DIR) + "/assets",
+                                     "--data-dir", data.path(),
+                                     "--scene",    "GamePlay"};
+        all.insert(all.end(), args.begin(), args.end());
+        return testing_support::run(testing_support::lanerunnerPath(), all,
+                                    {{"SDL_VIDEODRIVER", "offscreen"}});
+    }
+    testing_support::TempDir data, work;
+};
+
+TEST_F(WindowApp, AFixedFrameTimeMakesTheSameFramesOnEitherProfile) {
+    for (const char* profile : {"", "--gles"}) {
+        std::vector<std::string> pictures;
+        for (int run = 0; run < 2; ++run) {
+            const std::string file =
+                work.file(std::string("shot") + profile + std::to_string(run) + ".png");
+            std::vector<std::string> args{"--frames", "8",      "--dt",    "0.05",         "--seed",
+                                          "3",        "--size", "270x480", "--screenshot", file};
+            if (*profile) args.push_back(profile);
+            const auto r = runGame(args);
+            ASSERT_EQ(r.exitCode, 0) << r.output;
+            pictures.push_back(bytesOf(file));
+        }
+        ASSERT_FALSE(pictures[0].empty()) << profile;
+        EXPECT_EQ(pictures[0], pictures[1]) << profile << ": two runs drew different frames";
+        const Png png = Png::read(work.file(std::string("shot") + profile + "0.png"));
+        EXPECT_EQ(png.width, 270) << profile;
+        EXPECT_EQ(png.height, 480) << profile;
+        EXPECT_GT(png.lumaSpread(), 8) << profile << ": blank";
+    }
+}
+
+// A run scene in small: the track has nothing to lay, so it is loaded within
+// about a second, and the screens have only their pause button and panel.
+constexpr const char* kProbeScene = R"({"objects": [
+  {"name": "GameAttribute", "components": [{"type": "GameAttribute"}]},
+  {"name": "Track", "components": [{"type": "PatternystemScrip", "id": "track",
+     "floor_Pref": "Floor", "spawnObj_Pref": "SpawnMarker"}]},
+  {"name": "GUI", "components": [{"type": "GUIManager_Scrip", "patSysm": {"ref": "track"},
+     "UI_Pause": {"ref": "panel"}, "obj_Pause": {"ref": "button"}}]},
+  {"name": "PausePanel", "id": "panel"},
+  {"name": "PauseButton", "id": "button"}
+]})";
+
+TEST_F(WindowApp, FocusLossReachesTheRunThroughTheWindowAndScriptedPicturesAreWritten) {
+    testing_support::TempDir assets;
+    assets.write("scenes/Probe.json", kProbeScene);
+    assets.write("templates/Floor.json", R"({"name": "Floor"})");
+    assets.write("templates/SpawnMarker.json",
+                 R"({"name": "SpawnMarker", "components": [{"type": "ColliderSpawnScrip"}]})");
+    std::ostringstream script;
+    script << "10 app_pause\n12 app_resume\n"  // while loading: nothing to pause
+           << "90 app_pause\n92 app_resume\n"  // a run under way
+           << "95 screenshot " << work.file("scripted.png") << "\n";
+    work.write("script.txt", script.str());
+    struct Mode {
+        const char* what;
+        std::vector<std::string> args;
+        int firstPausedFrame;  // the window reports the focus change at its next poll
+    } modes[] = {{"headless", {"--headless"}, 90}, {"window", {"--size", "200x100"}, 91}};
+    for (const Mode& m : modes) {
+        std::vector<std::string> args{"--assets",   assets.path(),
+                                      "--data-dir", data.path(),
+                                      "--scene",    "Probe",
+                                      "--frames",   "96",
+                                      "--dt",       "0.02",
+                                      "--input",    work.file("script.txt"),
+                                      "--watch",    "GameAttribute.pause",
+                                      "--watch",    "@PausePanel.active",
+                                      "--watch",    "PatternystemScrip.loadingComplete",
+                                      "--dump",     work.file("d.jsonl")};
+        args.insert(args.end(), m.args.begin(), m.args.end());
+        const auto r = testing_support::run(testing_support::lanerunnerPath(), args,
+                                            {{"SDL_VIDEODRIVER", "offscreen"}});
+        ASSERT_EQ(r.exitCode, 0) << m.what << "\n" << r.output;
+        const auto lines = testing_support::readLines(work.file("d.jsonl"));
+        ASSERT_EQ(lines.size(), 96u) << m.what;
+        ASSERT_TRUE(
+            nlohmann::json::parse(lines[88])["PatternystemScrip.loadingComplete"].get<bool>())
+            << m.what;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const auto j = nlohmann::json::parse(lines[i]);
+            const bool shouldPause = int(i) + 1 >= m.firstPausedFrame;
+            EXPECT_EQ(j["GameAttribute.pause"], shouldPause) << m.what << " frame " << i + 1;
+            EXPECT_EQ(j["@PausePanel.active"], shouldPause) << m.what << " frame " << i + 1;
+        }
+        if (m.args[0] == "--headless") {
+            EXPECT_NE(r.output.find("no screenshot without the window"), std::string::npos)
+                << r.output;
+        } else {
+            const Png png = Png::read(work.file("scripted.png"));
+            EXPECT_EQ(png.width, 200);
+            EXPECT_EQ(png.height, 100);
+        }
+    }
+}
+
+}  // namespace
