@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
@@ -97,8 +96,11 @@ struct Physics::Impl {
         uint64_t key;
     };
     std::vector<Pair> overlapping;  // trigger pairs overlapping after the last step
+    // Scratch of each step, kept for its capacity so a step allocates nothing:
+    // the pairs as they stand, and sorted keys of both lists for the lookups.
     std::vector<Pair> current;
-    std::unordered_set<uint64_t> currentKeys;
+    std::vector<uint64_t> currentKeys, overlappingKeys;
+    std::vector<char> seen;
 
     static Body* bodyOf(const Collider& c) { return static_cast<Body*>(c.physicsBody); }
 
@@ -246,7 +248,6 @@ void Physics::physicsStep(World& /*world*/) {
 
     // Overlapping pairs with a trigger among them, as they stand now.
     m.current.clear();
-    m.currentKeys.clear();
     const int manifolds = m.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         btPersistentManifold* pm = m.dispatcher.getManifoldByIndexInternal(i);
@@ -260,9 +261,31 @@ void Physics::physicsStep(World& /*world*/) {
         if (!ba->collider->isTrigger && !bb->collider->isTrigger) continue;
         // The parts of one mover (a runner and its own zones) do not meet.
         if (ba->collider->isMover && bb->collider->isMover && ba->moverRoot == bb->moverRoot) continue;
-        const uint64_t key = pairKey(ba->collider, bb->collider);
-        if (m.currentKeys.insert(key).second) m.current.push_back({ba->collider, bb->collider, key});
+        m.current.push_back({ba->collider, bb->collider, pairKey(ba->collider, bb->collider)});
     }
+    auto sortedKeys = [](const std::vector<Impl::Pair>& pairs, std::vector<uint64_t>& keys) {
+        keys.clear();
+        for (const auto& p : pairs) keys.push_back(p.key);
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    };
+    auto has = [](const std::vector<uint64_t>& keys, uint64_t key) {
+        return std::binary_search(keys.begin(), keys.end(), key);
+    };
+    // One entry a pair, the first met in manifold order.
+    sortedKeys(m.current, m.currentKeys);
+    m.seen.assign(m.currentKeys.size(), 0);
+    size_t kept = 0;
+    for (size_t i = 0; i < m.current.size(); ++i) {
+        const auto& keys = m.currentKeys;
+        const auto at = std::lower_bound(keys.begin(), keys.end(), m.current[i].key);
+        char& seen = m.seen[static_cast<size_t>(at - keys.begin())];
+        if (seen) continue;
+        seen = 1;
+        if (kept != i) m.current[kept] = m.current[i];
+        ++kept;
+    }
+    m.current.erase(m.current.begin() + static_cast<std::ptrdiff_t>(kept), m.current.end());
 
     // Differences against the last step become events; they are collected first,
     // since the handlers may move, disable or destroy anything.
@@ -272,15 +295,14 @@ void Physics::physicsStep(World& /*world*/) {
     };
     static thread_local std::vector<Event> events;
     events.clear();
-    std::unordered_set<uint64_t> before;
-    for (const auto& p : m.overlapping) before.insert(p.key);
+    sortedKeys(m.overlapping, m.overlappingKeys);
     for (const auto& p : m.current)
-        if (!before.count(p.key)) {
+        if (!has(m.overlappingKeys, p.key)) {
             events.push_back({p.a, p.b, true});
             events.push_back({p.b, p.a, true});
         }
     for (const auto& p : m.overlapping)
-        if (!m.currentKeys.count(p.key)) {
+        if (!has(m.currentKeys, p.key)) {
             events.push_back({p.a, p.b, false});
             events.push_back({p.b, p.a, false});
         }
