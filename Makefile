@@ -37,10 +37,19 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target lanerunner
 
+# The engine's micro benchmarks, then the game itself in its window on Mesa's
+# software renderer (offscreen and under Xvfb) against the frame, start-up,
+# loading and memory goals. BENCH_ARGS go to the window benchmark
+# (e.g. BENCH_ARGS="--only offscreen --frames 300").
+BENCH_ARGS ?=
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DLR_BENCH=ON $(CMAKE_FLAGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lr_bench
-	./$(BENCH_BUILD)/lr_bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target lr_bench lanerunner
+	cmake -S bench/window -B $(BENCH_BUILD)/window -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_BUILD)/window -j $(JOBS)
+	LP_NUM_THREADS=2 ./$(BENCH_BUILD)/lr_bench
+	./$(BENCH_BUILD)/window/window_bench --game $(BENCH_BUILD)/lanerunner \
+	  --shim $(BENCH_BUILD)/window/libframeclock.so --assets assets $(BENCH_ARGS)
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
