@@ -111,6 +111,7 @@ int runWindow(Session& s) {
         std::fprintf(stderr, "lanerunner: cannot open a window: %s\n", error.c_str());
         return 1;
     }
+    SdlWindow::keepDriverLoadedUntilExit();
     // Declared after the window: it goes first, while the GL context is current.
     std::unique_ptr<Renderer> renderer = Renderer::create(&error);
     if (!renderer) {

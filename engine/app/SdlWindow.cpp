@@ -495,6 +495,12 @@ bool SdlWindow::fullscreen() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
+void SdlWindow::keepDriverLoadedUntilExit() {
+    static const bool held =
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    (void)held;
+}
+
 void SdlWindow::setVsync(bool on) {
     const bool accepted = SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
     // An offscreen pbuffer has no display to wait for, whatever the driver answers.

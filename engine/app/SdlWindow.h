@@ -105,6 +105,11 @@ public:
     bool fullscreen() const;
     // Swap interval 1 or 0; a driver that refuses leaves the frames unpaced by the display.
     void setVsync(bool on);
+    // Keeps SDL's video subsystem and the GL driver loaded until the process
+    // ends. Mesa's EGL leaks a few KB each time SDL unloads it; a game that is
+    // closing gains nothing from the unload, and the leak checker then sees
+    // only our own code. Call once a window is open.
+    static void keepDriverLoadedUntilExit();
     // Monotonic real time in seconds since the window was opened.
     double seconds() const;
     // Sleeps so that frames take at least 1/targetFrameRate seconds. No-op
