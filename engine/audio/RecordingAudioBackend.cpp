@@ -6,6 +6,13 @@
 
 namespace engine {
 
+PlayedEvent& PlayedLog::push() {
+    if (slots_.size() < capacity_) return slots_.emplace_back();
+    PlayedEvent& slot = slots_[oldest_];
+    oldest_ = (oldest_ + 1) % slots_.size();
+    return slot;
+}
+
 std::vector<PlayedEvent> RecordingAudioBackend::played(std::string_view clip) const {
     std::vector<PlayedEvent> out;
     for (const auto& e : played_)
@@ -32,9 +39,23 @@ float RecordingAudioBackend::groupGain(std::string_view group) const {
     return groupLevels(group, &levels) ? levels.gain : -1.0f;
 }
 
+const RecordingAudioBackend::Voice* RecordingAudioBackend::findVoice(VoiceId voice) const {
+    auto it = std::lower_bound(voices_.begin(), voices_.end(), voice,
+                               [](const auto& v, VoiceId id) { return v.first < id; });
+    return it != voices_.end() && it->first == voice ? &it->second : nullptr;
+}
+
+RecordingAudioBackend::Voice* RecordingAudioBackend::findVoice(VoiceId voice) {
+    return const_cast<Voice*>(std::as_const(*this).findVoice(voice));
+}
+
+void RecordingAudioBackend::stopVoice(VoiceId voice) {
+    std::erase_if(voices_, [&](const auto& v) { return v.first == voice; });
+}
+
 const VoiceSettings* RecordingAudioBackend::voiceSettings(VoiceId voice) const {
-    auto it = voices_.find(voice);
-    return it == voices_.end() ? nullptr : &it->second.settings;
+    const Voice* v = findVoice(voice);
+    return v ? &v->settings : nullptr;
 }
 
 void RecordingAudioBackend::setGroupLevels(int group, const std::string& name,
@@ -44,7 +65,8 @@ void RecordingAudioBackend::setGroupLevels(int group, const std::string& name,
 
 VoiceId RecordingAudioBackend::startVoice(const VoiceStart& start) {
     const VoiceSettings& s = start.settings;
-    PlayedEvent e;
+    PlayedEvent& e = played_.push();
+    e = PlayedEvent{};
     e.clip = start.clip->name();
     e.kind = start.kind;
     e.position = s.position;
@@ -60,31 +82,26 @@ VoiceId RecordingAudioBackend::startVoice(const VoiceStart& start) {
         e.group = it->second.name;
         e.gain *= it->second.levels.gain;
     }
-    played_.push_back(std::move(e));
-    if (played_.size() > kMaxEvents) played_.pop_front();
 
     const VoiceId id = next_++;
-    voices_[id] = Voice{start.clip->lengthSeconds(), 0, s, false};
+    voices_.emplace_back(id, Voice{start.clip->lengthSeconds(), 0, s, false});
     return id;
 }
 
 void RecordingAudioBackend::updateVoice(VoiceId voice, const VoiceSettings& settings) {
-    if (auto it = voices_.find(voice); it != voices_.end()) it->second.settings = settings;
+    if (Voice* v = findVoice(voice)) v->settings = settings;
 }
 
 void RecordingAudioBackend::pauseVoice(VoiceId voice, bool paused) {
-    if (auto it = voices_.find(voice); it != voices_.end()) it->second.paused = paused;
+    if (Voice* v = findVoice(voice)) v->paused = paused;
 }
 
 void RecordingAudioBackend::advance(double realSeconds) {
-    for (auto it = voices_.begin(); it != voices_.end();) {
-        Voice& v = it->second;
+    std::erase_if(voices_, [&](auto& entry) {
+        Voice& v = entry.second;
         if (!v.paused) v.position += realSeconds * std::max(v.settings.pitch, 0.0f);
-        if (!v.settings.loop && v.position >= v.clipSeconds)
-            it = voices_.erase(it);
-        else
-            ++it;
-    }
+        return !v.settings.loop && v.position >= v.clipSeconds;
+    });
 }
 
 }  // namespace engine

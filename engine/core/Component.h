@@ -14,8 +14,10 @@
 //   onDestroy()    at the end of the frame in which it was destroyed.
 //   onAppPause(bool), onAppQuit(): reach every live component.
 //   onTriggerEnter/Exit(other): a trigger volume started/stopped overlapping.
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <type_traits>
 
 #include "engine/core/Handle.h"
 #include "engine/core/Routine.h"
@@ -26,6 +28,9 @@ class Object;
 class World;
 struct TypeInfo;
 class Collider;
+
+// The per-frame hooks a component type overrides; the world calls only those.
+enum ComponentHooks : uint8_t { kUpdateHook = 1, kLateUpdateHook = 2, kAllHooks = 3 };
 
 class Component : public Handled {
 public:
@@ -80,6 +85,7 @@ private:
     friend class Object;
     friend class World;
     Object* object_ = nullptr;
+    uint8_t hooks_ = kAllHooks;
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -89,5 +95,23 @@ private:
     bool destroying_ = false;
     bool finished_ = false;    // onDisable/onDestroy of its destruction have run
 };
+
+// A hook that cannot be seen from here (a private override) counts as overridden.
+template <class T>
+constexpr uint8_t hooksOf() {
+    uint8_t hooks = 0;
+    if constexpr (requires { &T::update; }) {
+        if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) hooks |= kUpdateHook;
+    } else {
+        hooks |= kUpdateHook;
+    }
+    if constexpr (requires { &T::lateUpdate; }) {
+        if (!std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>)
+            hooks |= kLateUpdateHook;
+    } else {
+        hooks |= kLateUpdateHook;
+    }
+    return hooks;
+}
 
 }  // namespace engine

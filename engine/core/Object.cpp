@@ -110,6 +110,10 @@ void Object::setLocalScale(const Vec3& s) {
 void Object::markTransformDirty() {
     ++transformStamp_;
     worldDirty_ = true;
+    if (transformWatched_ && !transformMoved_ && registered_) {
+        transformMoved_ = true;
+        world_->movedObjects_.push_back(this);
+    }
     for (auto& c : children_) c->markTransformDirty();
 }
 
@@ -187,6 +191,7 @@ Component& Object::addComponent(const TypeInfo& type) {
     assert(type.create);
     auto c = type.create();
     c->type_ = &type;
+    c->hooks_ = type.hooks;
     Component& ref = *c;
     attachComponent(std::move(c), type.type);
     return ref;

@@ -83,11 +83,16 @@ public:
     void rotateSelf(const Vec3& eulerDegrees);
     // Counts every change of this object's world transform (own or a parent's).
     uint64_t transformStamp() const { return transformStamp_; }
+    // A watched object whose world transform changes joins its world's list of
+    // moved objects (once, until the list is taken): systems that mirror
+    // transforms look only at those.
+    void watchTransform() { transformWatched_ = true; }
 
     // ---- components
     template <class T, class... Args>
     T& addComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->hooks_ = hooksOf<T>();
         T& ref = *c;
         attachComponent(std::move(c), typeid(T));
         return ref;
@@ -137,6 +142,8 @@ private:
     bool destroying_ = false;
     bool finished_ = false;    // its destruction callbacks have run
     bool registered_ = false;  // part of the live world (not a staged copy)
+    bool transformWatched_ = false;
+    bool transformMoved_ = false;  // in the world's list of moved objects
 
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;

@@ -51,6 +51,8 @@ World::~World() {
         }
     systems_.clear();
     components_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
     pendingStart_.clear();
     allObjects_.clear();
     roots_.clear();
@@ -120,11 +122,7 @@ void World::registerTree(Object& root) {
         stack.pop_back();
         o->registered_ = true;
         allObjects_.push_back(o);
-        for (auto& c : o->components_) {
-            c->registered_ = true;
-            components_.push_back(c.get());
-            pendingStart_.push_back(c.get());
-        }
+        for (auto& c : o->components_) listComponent(*c);
         for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i].get());
     }
 }
@@ -139,10 +137,16 @@ std::unique_ptr<Object> World::detachRoot(Object& o) {
 
 void World::attachRoot(std::unique_ptr<Object> o) { roots_.push_back(std::move(o)); }
 
-void World::registerComponent(Component& c) {
+void World::listComponent(Component& c) {
     c.registered_ = true;
     components_.push_back(&c);
+    if (c.hooks_ & kUpdateHook) updaters_.push_back(&c);
+    if (c.hooks_ & kLateUpdateHook) lateUpdaters_.push_back(&c);
     pendingStart_.push_back(&c);
+}
+
+void World::registerComponent(Component& c) {
+    listComponent(c);
     if (c.object().activeInHierarchy()) {
         c.awoken_ = true;
         c.awake();
@@ -208,7 +212,8 @@ void World::destroy(Object& object, double delaySeconds) {
         return;
     }
     if (object.destroying_) return;
-    std::vector<Object*> stack{&object};
+    std::vector<Object*>& stack = markStack_;  // nothing below calls out
+    stack.assign(1, &object);
     while (!stack.empty()) {
         Object* o = stack.back();
         stack.pop_back();
@@ -241,6 +246,12 @@ void World::findAllWithTag(std::string_view tag, std::vector<Object*>& out) cons
         if (!o->destroying_ && o->activeInHierarchy() && o->tag() == tag) out.push_back(o);
 }
 
+void World::takeMovedObjects(std::vector<Object*>& out) {
+    out.clear();
+    out.swap(movedObjects_);
+    for (Object* o : out) o->transformMoved_ = false;
+}
+
 Component* World::findFirst(const TypeInfo& type) const {
     for (Component* c : components_)
         if (c->type_ == &type && c->isActiveAndEnabled()) return c;
@@ -255,6 +266,13 @@ void World::flushDestroyed() {
         objects.swap(destroyQueue_);
         std::vector<Component*> comps;
         comps.swap(componentDestroyQueue_);
+        // Scratch lists are borrowed from the world and handed back at the end,
+        // so a flush allocates nothing once they have grown; a flush nested in
+        // a callback (a scene loaded from onDestroy) finds them taken and makes
+        // its own.
+        std::vector<Object*> stack, tops;
+        stack.swap(flushStack_);
+        tops.swap(flushTops_);
 
         // 1. Callbacks; they may destroy more, which the next round takes. A
         // tree can be walked twice (a child queued before its parent, or an
@@ -271,7 +289,7 @@ void World::flushDestroyed() {
             cancelInvoke(c, {});
         };
         for (Object* root : objects) {
-            std::vector<Object*> stack{root};
+            stack.assign(1, root);
             while (!stack.empty()) {
                 Object* o = stack.back();
                 stack.pop_back();
@@ -295,7 +313,7 @@ void World::flushDestroyed() {
         compactLists();
 
         // 3. Free: only the topmost of each dying tree (decided before any free).
-        std::vector<Object*> tops;
+        tops.clear();
         for (Object* o : objects)
             if (!o->parent_ || !o->parent_->destroying_) tops.push_back(o);
         for (Component* c : comps) {
@@ -311,6 +329,15 @@ void World::flushDestroyed() {
             else
                 detachRoot(*o).reset();
         }
+
+        stack.clear();
+        flushStack_.swap(stack);
+        tops.clear();
+        flushTops_.swap(tops);
+        objects.clear();
+        if (destroyQueue_.empty()) destroyQueue_.swap(objects);
+        comps.clear();
+        if (componentDestroyQueue_.empty()) componentDestroyQueue_.swap(comps);
     }
 }
 
@@ -318,7 +345,10 @@ void World::compactLists() {
     auto deadObject = [](Object* o) { return o->destroying_; };
     auto deadComponent = [](Component* c) { return c->destroying_ || c->object().destroying_; };
     std::erase_if(allObjects_, deadObject);
+    std::erase_if(movedObjects_, deadObject);
     std::erase_if(components_, deadComponent);
+    std::erase_if(updaters_, deadComponent);
+    std::erase_if(lateUpdaters_, deadComponent);
     std::erase_if(pendingStart_, deadComponent);
 }
 
@@ -387,9 +417,9 @@ void World::step(double frameSeconds) {
     // 3. Physics.
     for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->physicsStep(*this);
     // 4. Update, over the components that existed when the step began.
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
+    const size_t n = updaters_.size();
+    for (size_t i = 0; i < n && i < updaters_.size(); ++i) {
+        Component* c = updaters_[i];
         if (c->started_ && c->isActiveAndEnabled()) c->update();
     }
     // 5. Delayed calls. 6. Routines.
@@ -397,9 +427,9 @@ void World::step(double frameSeconds) {
     runRoutines();
     for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->animationStep(*this);
     // 7. Late update.
-    const size_t m = components_.size();
-    for (size_t i = 0; i < m && i < components_.size(); ++i) {
-        Component* c = components_[i];
+    const size_t m = lateUpdaters_.size();
+    for (size_t i = 0; i < m && i < lateUpdaters_.size(); ++i) {
+        Component* c = lateUpdaters_[i];
         if (c->started_ && c->isActiveAndEnabled()) c->lateUpdate();
     }
     // 8. End of frame: destructions, then a requested scene load.

@@ -111,6 +111,9 @@ public:
         return nullptr;
     }
     Component* findFirst(const TypeInfo& type) const;
+    // The watched objects whose world transform changed since the last call
+    // (see Object::watchTransform), in the order they first changed.
+    void takeMovedObjects(std::vector<Object*>& out);
     // Every object of the world, roots and children, in creation order.
     const std::vector<Object*>& objects() const { return allObjects_; }
     size_t rootCount() const { return roots_.size(); }
@@ -185,6 +188,7 @@ private:
     void freeSlot(RoutineSlot& slot);
     void stopSlot(RoutineSlot& slot);
     void compactLists();
+    void listComponent(Component& c);
     void unloadForScene();
 
     Time time_;
@@ -200,8 +204,13 @@ private:
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Object*> allObjects_;
     std::vector<Component*> components_;
+    // The components whose type has an update / lateUpdate, in creation order.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
     std::vector<Component*> pendingStart_;
+    std::vector<Object*> movedObjects_;
     std::vector<Object*> destroyQueue_;
+    std::vector<Object*> markStack_, flushStack_, flushTops_;  // scratch, kept for capacity
     std::vector<Component*> componentDestroyQueue_;
     std::vector<DelayedDestroy> delayedDestroys_;
     bool listsDirty_ = false;

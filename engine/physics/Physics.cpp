@@ -38,12 +38,12 @@ struct ShapeKey {
     bool operator==(const ShapeKey&) const = default;
 };
 
-ShapeKey keyOf(const Collider& c, const Vec3& scale) {
+ShapeKey keyOf(const Collider& c, Collider::Shape shape, const Vec3& scale) {
     ShapeKey k;
     k.scale = scale;
     k.center = c.center;
     k.trigger = c.isTrigger;
-    switch (c.shape()) {
+    switch (shape) {
         case Collider::Shape::Box: k.dims = static_cast<const BoxCollider&>(c).size; break;
         case Collider::Shape::Sphere: k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
         case Collider::Shape::Capsule: {
@@ -56,12 +56,16 @@ ShapeKey keyOf(const Collider& c, const Vec3& scale) {
 }
 
 struct Body {
+    // What each step's check reads comes first, in one cache line or two.
     Collider* collider;
-    HandleId handle;
-    btCollisionObject object;
-    std::unique_ptr<btCollisionShape> shape;
     ShapeKey key;
+    Collider::Shape kind;
+    bool moved = false;  // its object moved since the last sync of every body
+    std::unique_ptr<btCollisionShape> shape;
+    HandleId handle;
     HandleId moverRoot;  // empty for static colliders
+    size_t index = 0;    // in Impl::bodies
+    btCollisionObject object;
 };
 
 // Solid colliders outside a mover's own hierarchy block it.
@@ -76,6 +80,83 @@ struct Blocks {
     }
 };
 
+// Both solid, or two parts of one mover: such a pair raises no trigger event.
+bool eventless(const btCollisionObject* a, const btCollisionObject* b) {
+    auto* ba = static_cast<const Body*>(a->getUserPointer());
+    auto* bb = static_cast<const Body*>(b->getUserPointer());
+    if (!ba || !bb) return false;
+    if (!ba->collider->isTrigger && !bb->collider->isTrigger) return true;
+    return ba->collider->isMover && bb->collider->isMover && ba->moverRoot == bb->moverRoot;
+}
+
+// Stands in for the narrow phase of an eventless pair. It holds a contact
+// manifold, made and freed when the real algorithm would make and free its
+// own, so the dispatcher's manifold list (whose order is the order of the
+// trigger events) stays as it would be; it never holds a contact point.
+class EventlessPair final : public btCollisionAlgorithm {
+public:
+    explicit EventlessPair(const btCollisionAlgorithmConstructionInfo& info)
+        : btCollisionAlgorithm(info) {}
+    ~EventlessPair() override {
+        if (manifold_) m_dispatcher->releaseManifold(manifold_);
+    }
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo&, btManifoldResult*) override {
+        if (!manifold_)
+            manifold_ =
+                m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& out) override {
+        if (manifold_) out.push_back(manifold_);
+    }
+
+private:
+    btPersistentManifold* manifold_ = nullptr;
+};
+
+// Pairs that can raise a trigger event get Bullet's narrow phase; the others
+// (a runner standing on the road, a runner inside its own zones) get none.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a,
+                                        const btCollisionObjectWrapper* b,
+                                        btPersistentManifold* shared,
+                                        ebtDispatcherQueryType query) override {
+        if (query != BT_CONTACT_POINT_ALGORITHMS ||
+            !eventless(a->getCollisionObject(), b->getCollisionObject()))
+            return btCollisionDispatcher::findAlgorithm(a, b, shared, query);
+        btCollisionAlgorithmConstructionInfo info(this, 0);
+        return new (allocateCollisionAlgorithm(sizeof(EventlessPair))) EventlessPair(info);
+    }
+};
+
+// Bullet's refresh of every body's bounds before each collision pass would
+// put every proxy back in the broadphase's current stage, so none ever moved
+// to its set of resting proxies. Doing just that bookkeeping keeps the
+// broadphase trees, and so the order in which queries meet the colliders,
+// exactly as that refresh kept them, without recomputing hundreds of bounds.
+void keepProxiesStaged(btDbvtBroadphase& bp) {
+    const int current = bp.m_stageCurrent;
+    for (int s = 0; s < btDbvtBroadphase::STAGECOUNT; ++s) {
+        btDbvtProxy* first = bp.m_stageRoots[s];
+        if (s == current || !first) continue;
+        btDbvtProxy* last = first;
+        for (btDbvtProxy* p = first; p; p = p->links[1]) {
+            p->stage = current;
+            last = p;
+        }
+        last->links[1] = bp.m_stageRoots[current];
+        if (bp.m_stageRoots[current]) bp.m_stageRoots[current]->links[0] = last;
+        bp.m_stageRoots[current] = first;
+        bp.m_stageRoots[s] = nullptr;
+    }
+}
+
 uint64_t pairKey(const Collider* a, const Collider* b) {
     uint32_t x = a->handle().slot, y = b->handle().slot;
     if (x > y) std::swap(x, y);
@@ -86,7 +167,7 @@ uint64_t pairKey(const Collider* a, const Collider* b) {
 
 struct Physics::Impl {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     std::vector<std::unique_ptr<Body>> bodies;
@@ -101,6 +182,9 @@ struct Physics::Impl {
     std::vector<Pair> current;
     std::vector<uint64_t> currentKeys, overlappingKeys;
     std::vector<char> seen;
+    // Bodies added since the last step: their broadphase bounds still lack the
+    // contact margin that the step's refresh adds.
+    std::vector<Body*> unbounded;
 
     static Body* bodyOf(const Collider& c) { return static_cast<Body*>(c.physicsBody); }
 
@@ -142,13 +226,38 @@ struct Physics::Impl {
         return t;
     }
 
+    World* world_ = nullptr;
+    std::vector<Object*> moved;
+
+    // Brings every body up to date, in the order of the bodies (the order in
+    // which their bounds move matters to the broadphase). Only the objects that
+    // moved are looked at; the others' colliders are checked for changed fields.
+    void syncAll() {
+        if (world_) world_->takeMovedObjects(moved);
+        for (Object* o : moved)
+            for (size_t i = 0; i < o->componentCount(); ++i)
+                if (auto* c = dynamic_cast<Collider*>(&o->component(i)); c && c->physicsBody)
+                    bodyOf(*c)->moved = true;
+        for (auto& b : bodies) {
+            if (b->moved || !b->shape ||
+                !(keyOf(*b->collider, b->kind, b->collider->syncedScale) == b->key))
+                sync(*b);
+            b->moved = false;
+        }
+    }
+
     // Brings a body's shape and transform up to date with its collider.
     void sync(Body& b) {
         Collider& c = *b.collider;
         const Object& o = c.object();
-        const ShapeKey key = keyOf(c, c.syncedStamp == o.transformStamp() ? c.syncedScale : o.lossyScale());
+        const ShapeKey key =
+            keyOf(c, b.kind, c.syncedStamp == o.transformStamp() ? c.syncedScale : o.lossyScale());
         if (c.syncedStamp == o.transformStamp() && b.shape && key == b.key) return;
         if (!b.shape || !(key == b.key)) {
+            // A pair's narrow phase was chosen by what the collider was.
+            if (b.shape && key.trigger != b.key.trigger && b.object.getBroadphaseHandle())
+                world.getPairCache()->cleanProxyFromPairs(b.object.getBroadphaseHandle(),
+                                                          &dispatcher);
             b.shape = makeShape(c, key.scale);
             b.object.setCollisionShape(b.shape.get());
             int flags = b.object.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -172,6 +281,10 @@ Physics::Physics() : impl_(std::make_unique<Impl>()) {
     };
     static Filter filter;
     impl_->world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Each step's sync moves the bounds of what moved; Bullet then refreshes
+    // only the movers' (the active bodies), not every parked copy's (see
+    // keepProxiesStaged).
+    impl_->world.setForceUpdateAllAabbs(false);
 }
 
 Physics::~Physics() {
@@ -193,6 +306,7 @@ void Physics::add(Collider& c) {
     if (c.physicsBody) return;
     auto body = std::make_unique<Body>();
     body->collider = &c;
+    body->kind = c.shape();
     body->handle = c.handle();
     body->object.setUserPointer(body.get());
     c.physicsBody = body.get();
@@ -200,10 +314,15 @@ void Physics::add(Collider& c) {
     const Object* root = moverRootOf(c.object());
     c.isMover = root != nullptr;
     body->moverRoot = root ? root->handle() : HandleId{};
+    impl_->world_ = &c.world();
+    c.object().watchTransform();
     impl_->sync(*body);
     const int group = c.isMover ? kMoverGroup : kStaticGroup;
     const int mask = c.isMover ? (kStaticGroup | kMoverGroup | kQueryGroup) : (kMoverGroup | kQueryGroup);
     impl_->world.addCollisionObject(&body->object, group, mask);
+    if (!c.isMover) body->object.setActivationState(ISLAND_SLEEPING);
+    impl_->unbounded.push_back(body.get());
+    body->index = impl_->bodies.size();
     impl_->bodies.push_back(std::move(body));
 }
 
@@ -212,12 +331,12 @@ void Physics::remove(Collider& c) {
     if (!b) return;
     impl_->world.removeCollisionObject(&b->object);
     c.physicsBody = nullptr;
-    auto it = std::find_if(impl_->bodies.begin(), impl_->bodies.end(),
-                           [&](auto& p) { return p.get() == b; });
-    if (it != impl_->bodies.end()) {
-        std::swap(*it, impl_->bodies.back());
-        impl_->bodies.pop_back();
-    }
+    std::erase(impl_->unbounded, b);
+    auto& bodies = impl_->bodies;
+    const size_t at = b->index;
+    std::swap(bodies[at], bodies.back());
+    bodies[at]->index = at;
+    bodies.pop_back();
     // A collider that goes away leaves its pairs without a leave event.
     std::erase_if(impl_->overlapping, [&](const Impl::Pair& p) {
         return p.a.get() == &c || p.b.get() == &c;
@@ -243,7 +362,15 @@ void Physics::objectDestroyed(Object& object) {
 
 void Physics::physicsStep(World& /*world*/) {
     Impl& m = *impl_;
-    for (auto& b : m.bodies) m.sync(*b);
+    m.syncAll();
+    // What Bullet's refresh of every body would still change: the bounds of
+    // new bodies, in the world's order of bodies, as it went.
+    std::sort(m.unbounded.begin(), m.unbounded.end(), [](const Body* a, const Body* b) {
+        return a->object.getWorldArrayIndex() < b->object.getWorldArrayIndex();
+    });
+    for (Body* b : m.unbounded) m.world.updateSingleAabb(&b->object);
+    m.unbounded.clear();
+    keepProxiesStaged(m.broadphase);
     m.world.performDiscreteCollisionDetection();
 
     // Overlapping pairs with a trigger among them, as they stand now.
@@ -328,7 +455,7 @@ void Physics::physicsStep(World& /*world*/) {
 bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                       uint32_t layerMask, RaycastHit* hit, bool hitTriggers) {
     Impl& m = *impl_;
-    for (auto& b : m.bodies) m.sync(*b);
+    m.syncAll();
     const Vec3 dir = glm::length(direction) > 0 ? glm::normalize(direction) : Vec3(0, 0, 1);
     const btVector3 from = bt(origin), to = bt(origin + dir * maxDistance);
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
@@ -378,7 +505,7 @@ int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
     Object& obj = cc.object();
     Object& moverRoot = obj;
 
-    for (auto& b : m.bodies) m.sync(*b);
+    m.syncAll();
 
     const Vec3 scale = glm::abs(obj.lossyScale());
     const float radius = std::max(cc.radius * std::max(scale.x, scale.z), 1e-3f);

@@ -35,6 +35,7 @@ struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
+    uint8_t hooks = kAllHooks;  // of the components `create` makes
     // The address the fields' accessors expect for a component of this type.
     std::function<void*(Component&)> self;
     std::vector<FieldInfo> fields;
@@ -124,6 +125,7 @@ private:
     template <class T>
     static void describe(TypeInfo& info) {
         info.self = [](Component& c) -> void* { return static_cast<T*>(&c); };
+        info.hooks = hooksOf<T>();
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             info.create = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (requires(TypeBuilder<T>& b) { T::reflect(b); }) {
