@@ -22,7 +22,7 @@ float largestScale(const Mat4& m) {
 
 auto opaqueKey(const DrawList::Item& i) {
     return std::make_tuple(i.meshSerial, i.materialSerial, i.receiveShadows, i.mirrored,
-                           i.instance);
+                           i.distance, i.instance);
 }
 
 bool sameBatch(const DrawList::Item& a, const DrawList::Item& b) {
@@ -41,6 +41,7 @@ void gather(const std::vector<DrawList::Item>& items, DrawList& out,
             b.firstInstance = static_cast<uint32_t>(out.instances.size());
             b.receiveShadows = it.receiveShadows;
             b.mirrored = it.mirrored;
+            b.nearest = it.distance;
             batches.push_back(b);
         }
         out.instances.push_back(out.scratch[it.instance]);
@@ -48,10 +49,24 @@ void gather(const std::vector<DrawList::Item>& items, DrawList& out,
     }
 }
 
+// The sphere swept `length` along `dir` comes within `reach` of `eye`.
+bool shadowNearEye(const Vec3& centre, float radius, const Vec3& dir, float length, const Vec3& eye,
+                   float reach) {
+    const float t = std::clamp(glm::dot(eye - centre, dir), 0.0f, length);
+    const Vec3 d = centre + dir * t - eye;
+    return glm::dot(d, d) <= (reach + radius) * (reach + radius);
+}
+
+Vec4 linearTint(const Color& c) {
+    if (c.r == 1 && c.g == 1 && c.b == 1) return Vec4(1, 1, 1, c.a);
+    const auto lin = [](float v) { return std::pow(std::max(v, 0.0f), 2.2f); };
+    return Vec4(lin(c.r), lin(c.g), lin(c.b), c.a);
+}
+
 }  // namespace
 
 void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& eye, DrawPass pass,
-                  DrawList& out) {
+                  DrawList& out, float shadowReach, const Vec3& lightDirection, float castLength) {
     out.opaque.clear();
     out.blended.clear();
     out.instances.clear();
@@ -67,16 +82,22 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
         const Mat4 m = r->drawMatrix();
         const Bounds b = r->mesh.bounds();
         const Vec3 centre = Vec3(m * Vec4(b.center(), 1));
-        if (!frustum.intersectsSphere(centre, b.radius() * largestScale(m))) {
+        const float radius = b.radius() * largestScale(m);
+        if (!frustum.intersectsSphere(centre, radius) ||
+            (shadow && shadowReach > 0 &&
+             !shadowNearEye(centre, radius, lightDirection, castLength, eye, shadowReach))) {
             ++out.culled;
             continue;
         }
         ++out.visible;
         const uint32_t instance = static_cast<uint32_t>(out.scratch.size());
-        out.scratch.push_back({m, Vec4(r->tint.r, r->tint.g, r->tint.b, r->tint.a)});
+        out.scratch.push_back({m, linearTint(r->tint)});
         const bool mirrored = glm::determinant(glm::mat3(m)) < 0;
         const Vec3 d = centre - eye;
         const float distance = glm::dot(d, d);
+        const bool beyondShadows =
+            shadowReach > 0 && distance > (shadowReach + radius) * (shadowReach + radius);
+        const bool receives = !shadow && r->receiveShadows && !beyondShadows;
 
         auto addItem = [&](const MeshData& mesh, const Material& material) {
             const bool blended = material.blended() || r->tint.a < 1;
@@ -87,7 +108,7 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
                                 shadow ? 0 : material.serial(),
                                 distance,
                                 instance,
-                                !shadow && r->receiveShadows,
+                                receives,
                                 !shadow && mirrored};
             (blended ? out.blendedItems : out.items).push_back(item);
         };
@@ -113,6 +134,12 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
     out.instances.reserve(out.items.size() + out.blendedItems.size());
     gather(out.items, out, out.opaque);
     gather(out.blendedItems, out, out.blended);
+    // Each batch's instances stay together in `instances`; only the order of
+    // the draws changes.
+    std::sort(out.opaque.begin(), out.opaque.end(), [](const DrawBatch& a, const DrawBatch& b) {
+        if (a.nearest != b.nearest) return a.nearest < b.nearest;
+        return a.firstInstance < b.firstInstance;
+    });
 }
 
 }  // namespace engine

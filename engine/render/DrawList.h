@@ -7,10 +7,11 @@
 // view's frustum. Each visible renderer gives one instance (its matrix and
 // tint) to one batch for each mesh it draws (a primitive: one; a model: one a
 // material). Opaque batches are keyed by mesh, material, shadow receiving and
-// mirroring, and ordered by that key; blended ones are sorted back to front
-// and only neighbours with one key share a batch. For a shadow pass only
-// renderers that cast shadows count, blended materials are left out and
-// batches are keyed by mesh alone.
+// mirroring; their instances run near to far, and the batches by their
+// nearest instance, so that a depth-tested draw meets the near surfaces
+// first. Blended ones are sorted back to front and only neighbours with one
+// key share a batch. For a shadow pass only renderers that cast shadows count,
+// blended materials are left out and batches are keyed by mesh alone.
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +26,7 @@ class Material;
 
 struct InstanceData {
     Mat4 model{1};
-    Vec4 tint{1};  // sRGB with alpha, as authored
+    Vec4 tint{1};  // linear (turned from the authored sRGB once here), alpha
 };
 static_assert(sizeof(InstanceData) == 80, "instance data is uploaded as 20 floats");
 
@@ -34,6 +35,7 @@ struct DrawBatch {
     const Material* material = nullptr;  // nullptr in a shadow pass
     uint32_t firstInstance = 0;
     uint32_t instanceCount = 0;
+    float nearest = 0;  // squared distance of the nearest instance's centre
     bool receiveShadows = true;
     bool mirrored = false;  // the instances' matrices mirror: their triangles wind the other way
 };
@@ -51,7 +53,7 @@ struct DrawList {
         const Material* material;
         uint64_t meshSerial;
         uint64_t materialSerial;
-        float distance;     // squared, from the eye
+        float distance;     // squared, from the eye to the bounds' centre
         uint32_t instance;  // into `scratch`
         bool receiveShadows;
         bool mirrored;
@@ -64,8 +66,15 @@ struct DrawList {
 enum class DrawPass { Color, Shadow };
 
 // Fills `out` (reusing its storage) with the renderers of `world` seen in
-// `frustum` from `eye`.
+// `frustum` from `eye`. With a `shadowReach` above 0 (the shadow distance):
+//   Color   renderers whose bounds lie wholly farther than that from the eye
+//           are batched as taking no shadow (there are none out there), which
+//           spares their fragments the lookup
+//   Shadow  casters whose bounds, swept `castLength` metres along
+//           `lightDirection`, stay farther than that from the eye are left
+//           out: their shadows fall where none are drawn
 void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& eye, DrawPass pass,
-                  DrawList& out);
+                  DrawList& out, float shadowReach = 0, const Vec3& lightDirection = Vec3(0),
+                  float castLength = 0);
 
 }  // namespace engine

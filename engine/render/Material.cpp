@@ -79,6 +79,7 @@ std::unique_ptr<TextureImage> TextureImage::fromPixels(int width, int height,
     t->width_ = width;
     t->height_ = height;
     t->rgba_ = std::move(rgba);
+    for (size_t i = 3; i < t->rgba_.size() && t->opaque_; i += 4) t->opaque_ = t->rgba_[i] == 255;
     return t;
 }
 

@@ -44,10 +44,13 @@ public:
     int height() const { return height_; }
     const std::vector<uint8_t>& rgba() const { return rgba_; }
     uint64_t serial() const { return serial_; }
+    // Every pixel has an alpha of 1.
+    bool opaque() const { return opaque_; }
 
 private:
     TextureImage();
     int width_ = 0, height_ = 0;
+    bool opaque_ = true;
     std::vector<uint8_t> rgba_;
     uint64_t serial_;
 };

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -26,7 +28,6 @@
 #include "engine/render/ViewCamera.h"
 
 namespace engine {
-
 namespace {
 
 // Vertex attribute slots shared by the mesh shaders.
@@ -36,6 +37,9 @@ constexpr GLint kTextureUnit = 0, kShadowUnit = 1;
 // GPU copies unused for this many frames are freed (their asset may be gone).
 constexpr uint64_t kEvictAfterFrames = 600;
 constexpr uint64_t kSweepEveryFrames = 120;
+// How far a shadow may fall from its caster, metres (a tall building's in a
+// low sun).
+constexpr float kShadowCastLength = 60;
 
 Vec3 linear(const Color& c) {
     return {std::pow(std::max(c.r, 0.0f), 2.2f), std::pow(std::max(c.g, 0.0f), 2.2f),
@@ -161,6 +165,7 @@ struct Renderer::Impl {
     GLuint lineVao = 0, lineBuffer = 0;
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
     int msaaWidth = 0, msaaHeight = 0;
+    GLsync lastFrameDone = nullptr;
     bool resolveChecked = false;  // the first resolve into a target is checked once
 
     std::unordered_map<uint64_t, GpuMesh> meshes;
@@ -196,11 +201,13 @@ struct Renderer::Impl {
     // ---- passes
     void shadowPass(const RenderWorld& rw, const CameraView& mainView);
     void cameraPass(const RenderWorld* rw, const ViewCamera& camera, int width, int height);
+    void drawSky(const CameraView& v);
     void frameUniforms(Program& p, const CameraView& v);
     void drawBatches(const std::vector<DrawBatch>& batches, bool shadowPass);
     void drawParticles(const RenderWorld& rw, const CameraView& v);
     void drawLines(const RenderWorld& rw, const CameraView& v);
     void prepareOverlay(int width, int height);
+    void endFrame();
 };
 
 // ---------------------------------------------------------------- set-up
@@ -222,6 +229,7 @@ Renderer::Impl::~Impl() {
     if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
     const GLuint renderbuffers[] = {msaaColor, msaaDepth};
     glDeleteRenderbuffers(2, renderbuffers);
+    if (lastFrameDone) glDeleteSync(lastFrameDone);
 }
 
 bool Renderer::Impl::init(std::string* error) {
@@ -243,6 +251,16 @@ bool Renderer::Impl::init(std::string* error) {
         return false;
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    if (options.samples < 0) {
+        // A software rasteriser tests, writes and resolves every sample on the
+        // CPU: four of them cost more than the rest of a frame.
+        const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string renderer = name ? name : "";
+        const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                              renderer.find("softpipe") != std::string::npos ||
+                              renderer.find("SwiftShader") != std::string::npos;
+        options.samples = software ? 0 : 4;
+    }
     options.samples = std::min(options.samples, static_cast<int>(maxSamples));
 
     glUseProgram(lit.id());
@@ -465,6 +483,14 @@ void Renderer::Impl::renderFrame(World& world, int width, int height) {
     if (frame % kSweepEveryFrames == 0) sweep();
     if (width <= 0 || height <= 0) return;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    if (overlay && overlay->hidesView(world, width, height)) {
+        // An opaque screen over everything (a loading panel): no 3D view.
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        prepareOverlay(width, height);
+        overlay->drawOverlay(world, width, height);
+        endFrame();
+        return;
+    }
     const bool multisampled = ensureMultisampled(width, height);
     drawTarget = multisampled ? msaaFbo : static_cast<GLuint>(target);
 
@@ -530,11 +556,29 @@ void Renderer::Impl::renderFrame(World& world, int width, int height) {
     // ---- widgets
     prepareOverlay(width, height);
     if (overlay) overlay->drawOverlay(world, width, height);
+    endFrame();
+}
+
+void Renderer::Impl::endFrame() {
+    // At most one frame drawing while the next is queued: a driver that draws
+    // on its own threads then cannot pile frames up and stall on them all at
+    // once (an even frame time), and this frame's vertices were set up while
+    // the last one was filled in.
+    const GLsync done = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    if (lastFrameDone) {
+        glClientWaitSync(lastFrameDone, 0, 1000000000);
+        glDeleteSync(lastFrameDone);
+    }
+    lastFrameDone = done;
 }
 
 void Renderer::Impl::shadowPass(const RenderWorld& rw, const CameraView& mainView) {
+    // Casters whose shadows could reach the shaded region; the light box
+    // alone would take in tall buildings far down the street.
     collectDraws(rw, Frustum::fromMatrix(shadowView.viewProjection), mainView.position,
-                 DrawPass::Shadow, shadowList);
+                 DrawPass::Shadow, shadowList, shadowView.distance, shadowView.direction,
+                 kShadowCastLength);
     stats.shadowCasters = static_cast<int>(shadowList.visible);
 
     const int size = std::max(options.shadowMapSize, 16);
@@ -588,25 +632,25 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    if (camera.clear == ViewCamera::Clear::Sky) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glUseProgram(sky.id());
-        frameUniforms(sky, v);
-        glUniform3fv(sky.at("uForward"), 1, &v.forward[0]);
-        glUniform3fv(sky.at("uRight"), 1, &v.right[0]);
-        glUniform3fv(sky.at("uUp"), 1, &v.up[0]);
-        const float ty = std::tan(v.fovYRadians * 0.5f);
-        glUniform2f(sky.at("uTanHalfFov"), ty * v.aspect, ty);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats.drawCalls;
+    const bool sky = camera.clear == ViewCamera::Clear::Sky;
+    if (!rw) {
+        if (sky) drawSky(v);
+        return;
     }
-    if (!rw) return;
 
-    // ---- meshes
-    collectDraws(*rw, Frustum::fromMatrix(v.viewProjection), v.position, DrawPass::Color, drawList);
+    // ---- meshes: the opaque ones near to far, so that hidden fragments fail
+    // the depth test before they are shaded; then the sky in what they left;
+    // then the blended ones over both. Past the fog's end a mesh fogged into
+    // the sky looks just like the sky behind it, so the culling frustum ends
+    // there (view depth, never more than the distance: nothing seen is lost).
+    Frustum frustum = Frustum::fromMatrix(v.viewProjection);
+    const RenderSettings& look = *settings;
+    if (sky && look.fog && look.fogFromSky && look.fogEnd > v.nearClip && look.fogEnd < v.farClip) {
+        const Mat4 nearer = glm::perspectiveLH_NO(v.fovYRadians, v.aspect, v.nearClip, look.fogEnd);
+        frustum = Frustum::fromMatrix(nearer * v.view);
+    }
+    collectDraws(*rw, frustum, v.position, DrawPass::Color, drawList,
+                 shadowsOn ? shadowView.distance : 0.0f);
     stats.culled += static_cast<int>(drawList.culled);
     stats.instances += static_cast<int>(drawList.instances.size());
     glEnable(GL_DEPTH_TEST);
@@ -622,9 +666,7 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
                    ambientGround = linear(settings->ambientGround);
         glUniform3fv(lit.at("uAmbientSky"), 1, &ambientSky[0]);
         glUniform3fv(lit.at("uAmbientGround"), 1, &ambientGround[0]);
-        const int size = std::max(options.shadowMapSize, 16);
-        glUniform4f(lit.at("uShadow"), shadowsOn ? 1.0f : 0.0f, shadowStrength,
-                    1.0f / static_cast<float>(size), shadowView.texelWorldSize * 1.5f);
+        glUniform2f(lit.at("uShadow"), shadowStrength, shadowView.texelWorldSize * 1.5f);
         glUniformMatrix4fv(lit.at("uLightViewProjection"), 1, GL_FALSE,
                            &shadowView.viewProjection[0][0]);
         glUniform2f(lit.at("uShadowFade"), shadowView.distance * 0.8f, shadowView.distance);
@@ -636,13 +678,19 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
         drawBatches(drawList.opaque, false);
-
+    }
+    if (sky) drawSky(v);
+    if (!drawList.blended.empty()) {
+        glUseProgram(lit.id());
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         drawBatches(drawList.blended, false);
-        glFrontFace(GL_CW);
     }
+    glFrontFace(GL_CW);
 
     // ---- particles and lines: blended, after the meshes
     glEnable(GL_BLEND);
@@ -652,6 +700,26 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
     drawParticles(*rw, v);
     drawLines(*rw, v);
     glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::drawSky(const CameraView& v) {
+    // At the far plane, where the depth buffer still holds its clear value.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(sky.id());
+    frameUniforms(sky, v);
+    glUniform3fv(sky.at("uForward"), 1, &v.forward[0]);
+    glUniform3fv(sky.at("uRight"), 1, &v.right[0]);
+    glUniform3fv(sky.at("uUp"), 1, &v.up[0]);
+    const float ty = std::tan(v.fovYRadians * 0.5f);
+    glUniform2f(sky.at("uTanHalfFov"), ty * v.aspect, ty);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    ++stats.drawCalls;
 }
 
 void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool shadowPass) {
@@ -676,7 +744,7 @@ void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool sha
                 glUniform3fv(lit.at("uEmissive"), 1, &emissive[0]);
                 glUniform4f(lit.at("uSurface"), m.shading == Shading::Flat ? 1.0f : 0.0f,
                             m.unlit ? 1.0f : 0.0f, m.texture() ? 1.0f : 0.0f,
-                            b.receiveShadows ? 1.0f : 0.0f);
+                            shadowsOn && b.receiveShadows ? 1.0f : 0.0f);
                 glUniform2f(lit.at("uTextureScale"), m.textureScale.x, m.textureScale.y);
                 glActiveTexture(GL_TEXTURE0 + kTextureUnit);
                 glBindTexture(GL_TEXTURE_2D, m.texture() ? textureFor(*m.texture()) : whiteTexture);

@@ -8,11 +8,15 @@
 //      camera (depth only, from the casters in the light's box)
 //   2. for each enabled ViewCamera, lowest depth first:
 //        clear (sky gradient, a colour, or depth only)
-//        opaque batches, one instanced draw each: hemisphere ambient, the
-//          sun with 4-tap PCF shadows, linear fog into the sky
+//        opaque batches near to far, one instanced draw each: hemisphere
+//          ambient, the sun with a filtered shadow compare, linear fog into
+//          the sky
+//        the sky gradient at the far plane, where no mesh was drawn
 //        blended batches, back to front
 //        particles (camera-facing discs) and lines (camera-facing ribbons)
 //   3. the overlay pass, if one is set (widgets), over the whole target
+// An overlay that hides the whole view (OverlayPass::hidesView) skips 1 and 2.
+// At most one frame is in flight: render() first waits for the last one.
 // It draws into whatever framebuffer is bound when render() is called, over
 // the whole of it (width x height pixels), through a multisampled buffer of
 // its own unless told not to, and leaves that framebuffer bound. Colours are authored in sRGB;
@@ -36,14 +40,23 @@ class OverlayPass {
 public:
     virtual ~OverlayPass() = default;
     virtual void drawOverlay(World& world, int width, int height) = 0;
+    // True when this frame's overlay covers the whole target with opaque
+    // pixels: the renderer then draws no 3D view under it (no shadow map, no
+    // camera), only the overlay.
+    virtual bool hidesView(World& world, int width, int height) {
+        (void)world, (void)width, (void)height;
+        return false;
+    }
 };
 
 struct RendererOptions {
-    int shadowMapSize = 2048;  // texels a side
+    int shadowMapSize = 1024;  // texels a side
     // Multisampling of the 3D view: drawn into a buffer of this many samples
     // and resolved into the target (0 or 1: drawn straight into the target).
     // Capped by the driver; a driver that refuses turns it off, logged once.
-    int samples = 4;
+    // Below 0: 4 on a GPU, none on a software rasteriser (llvmpipe and the
+    // like), where every sample is tested and written on the CPU.
+    int samples = -1;
 };
 
 // What the last render() did (for tests and benchmarks).

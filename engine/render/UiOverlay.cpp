@@ -327,6 +327,7 @@ struct UiOverlay::Impl {
 
     bool init(std::string* error);
     void draw(World& world, int width, int height);
+    bool hidesView(World& world, int width, int height);
 
     void logOnce(World& world, const std::string& line) {
         if (logged.insert(line).second) world.log().write(line);
@@ -722,6 +723,27 @@ void UiOverlay::Impl::draw(World& world, int width, int height) {
     glUseProgram(0);
 }
 
+bool UiOverlay::Impl::hidesView(World& world, int width, int height) {
+    const UiSystem* ui = world.system<UiSystem>();
+    if (!ui || width <= 0 || height <= 0 || !init(nullptr)) return false;
+    forgetAssetsIfChanged(world);
+    ui->drawList(world, draws);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (const WidgetDraw& d : draws) {
+        if (d.graphic->kind() != GraphicKind::Image || d.color.a < 1) continue;
+        const Image& image = static_cast<const Image&>(*d.graphic);
+        if (image.type == Image::Type::Filled && image.fillAmount() < 1) continue;
+        if (d.rect.min.x > 0 || d.rect.min.y > 0 || d.rect.max().x < w || d.rect.max().y < h)
+            continue;
+        if (!image.sprite.empty()) {
+            const TextureImage* picture = sprite(world, image.sprite);
+            if (!picture || !picture->opaque()) continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------- public face
 
 UiOverlay::UiOverlay() : impl_(std::make_unique<Impl>()) {}
@@ -730,6 +752,9 @@ UiOverlay::~UiOverlay() = default;
 bool UiOverlay::init(std::string* error) { return impl_->init(error); }
 void UiOverlay::drawOverlay(World& world, int width, int height) {
     impl_->draw(world, width, height);
+}
+bool UiOverlay::hidesView(World& world, int width, int height) {
+    return impl_->hidesView(world, width, height);
 }
 const OverlayStats& UiOverlay::stats() const { return impl_->stats; }
 Font* UiOverlay::font(World& world, const std::string& name) { return impl_->font(world, name); }

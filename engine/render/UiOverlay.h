@@ -111,6 +111,10 @@ public:
 
     // Called by the renderer each frame, after the 3D view.
     void drawOverlay(World& world, int width, int height) override;
+    // An Image drawn now covers the whole target opaquely: its colour's alpha
+    // is 1, it is not cut by a fill, and it is a flat colour or a picture with
+    // no transparent pixel.
+    bool hidesView(World& world, int width, int height) override;
 
     const OverlayStats& stats() const;
 

@@ -1,7 +1,10 @@
 // Culling and batching of mesh renderers, and the registry that feeds them.
 // No GPU: the draw list is what the renderer turns into instanced draws.
 #include <algorithm>
+#include <cmath>
 #include <set>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <gtest/gtest.h>
 
@@ -42,9 +45,14 @@ TEST(DrawList, OneBatchForEachMeshAndMaterial) {
     for (const DrawBatch& b : list.opaque) seen.insert({b.material, b.instanceCount});
     EXPECT_EQ(seen, (std::multiset<std::pair<const Material*, uint32_t>>{
                         {&red, 10}, {&red, 3}, {&blue, 5}}));
-    // Batches cover the instance list end to end, each with its own matrices.
+    // Batches cover the instance list end to end, each with its own matrices
+    // (drawn in their own order, see below).
+    std::vector<DrawBatch> byFirst = list.opaque;
+    std::sort(byFirst.begin(), byFirst.end(), [](const DrawBatch& x, const DrawBatch& y) {
+        return x.firstInstance < y.firstInstance;
+    });
     uint32_t next = 0;
-    for (const DrawBatch& b : list.opaque) {
+    for (const DrawBatch& b : byFirst) {
         EXPECT_EQ(b.firstInstance, next);
         next += b.instanceCount;
         for (uint32_t i = b.firstInstance; i < next; ++i)
@@ -52,6 +60,80 @@ TEST(DrawList, OneBatchForEachMeshAndMaterial) {
                 EXPECT_EQ(list.instances[i].model[3].x, 0) << "a blue box is on x = 0";
             }
     }
+}
+
+TEST(DrawList, OpaqueDrawsRunNearToFar) {
+    TrackView f;
+    const Material red = colored(1, 0, 0), blue = colored(0, 0, 1), green = colored(0, 1, 0);
+    // Made far first, so neither creation order nor material order is near to far.
+    for (float z : {30.0f, 10.0f, 20.0f}) f.mesh(Primitive::Box, {0, 0.5f, z}, &red);
+    f.mesh(Primitive::Box, {1, 0.5f, 5}, &blue);
+    f.mesh(Primitive::Box, {-1, 0.5f, 15}, &green);
+    const DrawList list = f.collect();
+    ASSERT_EQ(list.opaque.size(), 3u);
+    EXPECT_EQ(list.opaque[0].material, &blue);
+    EXPECT_EQ(list.opaque[1].material, &red);  // its nearest box, at 10, is nearer than green's
+    EXPECT_EQ(list.opaque[2].material, &green);
+    std::vector<float> z;
+    for (uint32_t i = 0; i < list.opaque[1].instanceCount; ++i)
+        z.push_back(list.instances[list.opaque[1].firstInstance + i].model[3].z);
+    EXPECT_EQ(z, (std::vector<float>{10, 20, 30}));
+}
+
+TEST(DrawList, TintsGoUpLinear) {
+    TrackView f;
+    const Material white = colored(1, 1, 1);
+    f.mesh(Primitive::Box, {0, 0.5f, 5}, &white).tint = {0.5f, 1, 0, 1};
+    const DrawList list = f.collect();
+    ASSERT_EQ(list.instances.size(), 1u);
+    EXPECT_NEAR(list.instances[0].tint.x, std::pow(0.5f, 2.2f), 1e-5f);
+    EXPECT_EQ(list.instances[0].tint.y, 1);
+    EXPECT_EQ(list.instances[0].tint.z, 0);
+    EXPECT_EQ(list.instances[0].tint.w, 1);
+}
+
+TEST(DrawList, ShadowReachSparesFarReceiversAndFarCasters) {
+    TrackView f;
+    const Material red = colored(1, 0, 0);
+    MeshRenderer& nearBox = f.mesh(Primitive::Box, {0, 0.5f, 10}, &red);
+    f.mesh(Primitive::Box, {0, 0.5f, 90}, &red);
+    const CameraView v = f.cam->view(9.0f / 16);
+    const Frustum frustum = Frustum::fromMatrix(v.viewProjection);
+
+    // In colour: the far box is drawn, in a batch that takes no shadow.
+    DrawList color;
+    collectDraws(f.registry(), frustum, v.position, DrawPass::Color, color, 40);
+    ASSERT_EQ(color.opaque.size(), 2u);
+    for (const DrawBatch& b : color.opaque) {
+        const float z = color.instances[b.firstInstance].model[3].z;
+        EXPECT_EQ(b.receiveShadows, z < 50) << "the box at z = " << z;
+    }
+    // A renderer told not to take shadows takes none, near or far.
+    nearBox.receiveShadows = false;
+    collectDraws(f.registry(), frustum, v.position, DrawPass::Color, color, 40);
+    for (const DrawBatch& b : color.opaque) EXPECT_FALSE(b.receiveShadows);
+
+    // In the shadow pass, with the sun shining down the track (away from the
+    // eye), the far box's shadow falls farther still: it casts nothing. With
+    // the sun shining back toward the eye its shadow reaches in: it casts.
+    struct Case {
+        Vec3 light;
+        uint32_t casters;
+    };
+    const Frustum everywhere =
+        Frustum::fromMatrix(glm::orthoLH_NO(-500.0f, 500.0f, -500.0f, 500.0f, -500.0f, 500.0f));
+    for (const Case& c : {Case{glm::normalize(Vec3(0, -1, 1)), 1u},
+                          Case{glm::normalize(Vec3(0, -0.2f, -1)), 2u}}) {
+        DrawList shadow;
+        collectDraws(f.registry(), everywhere, v.position, DrawPass::Shadow, shadow, 40, c.light,
+                     60);
+        EXPECT_EQ(shadow.visible, c.casters) << "light along z " << c.light.z;
+        EXPECT_EQ(shadow.culled, 2u - c.casters);
+    }
+    // Without a reach every caster in the light's box counts.
+    DrawList shadow;
+    collectDraws(f.registry(), everywhere, v.position, DrawPass::Shadow, shadow);
+    EXPECT_EQ(shadow.visible, 2u);
 }
 
 TEST(DrawList, ParkedAndInactivePoolsCostNoDrawing) {

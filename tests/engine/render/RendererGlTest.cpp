@@ -158,7 +158,7 @@ struct TestScene : RenderWorldFixture {
         Object& look = world.createObject("Look");
         auto& s = look.addComponent<RenderSettings>();
         s.fogStart = 30;
-        s.fogEnd = 110;
+        s.fogEnd = 130;
 
         mesh(Primitive::Plane, {0, 0, 45}, &floor, {14, 1, 110}, "Floor");
         redBox = &mesh(Primitive::Box, {-1, 1, 6}, &red, {1, 2, 1}, "RedBox");
@@ -167,6 +167,8 @@ struct TestScene : RenderWorldFixture {
         for (int i = 0; i < 6; ++i)
             mesh(Primitive::Box, {3.2f, 0.3f, 14.0f + 2 * i}, &red, {0.6f, 0.6f, 0.6f});
         farBox = &mesh(Primitive::Box, {0, 3, 125}, &red, {6, 6, 6}, "FarBox");
+        // Wholly past the fog's end: it would look just like the sky, so it is culled.
+        mesh(Primitive::Box, {0, 3, 160}, &red, {6, 6, 6}, "LostInFog");
         // A pool of coins parked behind the camera, active.
         for (int i = 0; i < 200; ++i) mesh(Primitive::Cylinder, {0, -50, -600.0f - i}, &gold);
 
@@ -287,10 +289,12 @@ TEST_P(RendererGl, DrawsTheSceneWhereItProjectsWithSkyShadowAndFog) {
     // One instanced draw a mesh and material, whatever the count; the parked
     // pool is culled and costs no draw.
     EXPECT_EQ(stats.cameras, 1);
-    EXPECT_EQ(stats.batches, 4);  // floor, red boxes, blue box, ball
+    // Floor, red boxes, blue box, ball, and the far red box past the shadows'
+    // reach in a batch of its own that takes none.
+    EXPECT_EQ(stats.batches, 5);
     EXPECT_EQ(stats.instances, 11);
-    EXPECT_EQ(stats.culled, 200);
-    EXPECT_EQ(stats.drawCalls, 1 + 4 + 1 + 1);  // sky, batches, sparks, gun line
+    EXPECT_EQ(stats.culled, 201);  // the parked pool and the box lost in the fog
+    EXPECT_EQ(stats.drawCalls, 1 + 5 + 1 + 1);  // sky, batches, sparks, gun line
     EXPECT_EQ(stats.shadowDrawCalls, 3);        // plane, box, sphere
     EXPECT_EQ(stats.particles, 30);
     EXPECT_EQ(stats.lineSegments, 1);
@@ -344,6 +348,48 @@ TEST_P(RendererGl, CamerasDrawInDepthOrderAndTheOverlayComesLast) {
     EXPECT_EQ(corner.r, 255);
     EXPECT_EQ(corner.g, 0);
     EXPECT_EQ(renderer->stats().cameras, 2);
+}
+
+TEST_P(RendererGl, AnOverlayThatHidesTheViewIsAllThatIsDrawn) {
+    std::string why;
+    std::unique_ptr<GlTarget> target = GlTarget::open(GetParam(), &why);
+    ASSERT_NE(target, nullptr) << why;
+    std::string error;
+    std::unique_ptr<Renderer> renderer = Renderer::create(&error);
+    ASSERT_NE(renderer, nullptr) << error;
+    TestScene scene;
+
+    struct Panel : OverlayPass {
+        bool hides = true;
+        int calls = 0;
+        bool hidesView(World&, int, int) override { return hides; }
+        void drawOverlay(World&, int, int) override {
+            ++calls;
+            if (!hides) return;
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    } panel;
+    renderer->setOverlay(&panel);
+    renderer->render(scene.world, kWidth, kHeight);
+    EXPECT_EQ(panel.calls, 1);
+    const RenderStats hidden = renderer->stats();
+    EXPECT_EQ(hidden.cameras, 0);
+    EXPECT_EQ(hidden.drawCalls, 0);
+    EXPECT_EQ(hidden.shadowDrawCalls, 0);
+    const Picture::Px middle = readBack().at(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(middle.b, 255);
+    EXPECT_EQ(middle.r, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // Once the panel is gone the world shows again.
+    panel.hides = false;
+    renderer->render(scene.world, kWidth, kHeight);
+    EXPECT_EQ(panel.calls, 2);
+    EXPECT_EQ(renderer->stats().cameras, 1);
+    EXPECT_GT(renderer->stats().shadowDrawCalls, 0);
+    const Picture::Px box = readBack().atViewport(scene.viewport({-1, 1, 5.5f}));
+    EXPECT_GT(box.r, 150) << box;
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, RendererGl, ::testing::Values(Profile::Core33, Profile::Es30),

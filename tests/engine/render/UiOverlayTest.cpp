@@ -822,6 +822,50 @@ TEST_P(OverlayGpu, DrawsTheCanvasOverTheViewWhereItsRectsSay) {
     }
 }
 
+TEST_P(OverlayGpu, OnlyAnOpaqueImageOverTheWholeScreenHidesTheView) {
+    OverlayScene s;
+    s.assets.put("ui/Solid.png",
+                 TextureImage::fromPixels(2, 2, std::vector<uint8_t>(16, uint8_t{255})));
+    UiOverlay overlay;
+    std::string error;
+    ASSERT_TRUE(overlay.init(&error)) << error;
+    EXPECT_FALSE(overlay.hidesView(s.world, kWidth, kHeight)) << "no panel yet";
+
+    Image& panel = s.image(*s.canvas, "Loading", {0, 0}, {kWidth, kHeight}, {0.1f, 0.1f, 0.2f, 1});
+    const struct {
+        const char* what;
+        float alpha;
+        Vec2 min, size;
+        float fill;  // below 0: not filled
+        const char* sprite;
+        bool hides;
+    } cases[] = {
+        {"flat, opaque, whole screen", 1, {0, 0}, {kWidth, kHeight}, -1, "", true},
+        {"larger than the screen", 1, {-10, -10}, {kWidth + 20, kHeight + 20}, -1, "", true},
+        {"see-through colour", 0.99f, {0, 0}, {kWidth, kHeight}, -1, "", false},
+        {"a pixel short at the top", 1, {0, 0}, {kWidth, kHeight - 1}, -1, "", false},
+        {"a pixel short at the left", 1, {1, 0}, {kWidth - 1, kHeight}, -1, "", false},
+        {"half filled", 1, {0, 0}, {kWidth, kHeight}, 0.5f, "", false},
+        {"wholly filled", 1, {0, 0}, {kWidth, kHeight}, 1, "", true},
+        {"picture with clear pixels", 1, {0, 0}, {kWidth, kHeight}, -1, "ui/Glass.png", false},
+        {"opaque picture", 1, {0, 0}, {kWidth, kHeight}, -1, "ui/Solid.png", true},
+        {"missing picture", 1, {0, 0}, {kWidth, kHeight}, -1, "ui/None.png", false},
+    };
+    for (const auto& c : cases) {
+        panel.color.a = c.alpha;
+        auto* rect = panel.object().getComponent<UiRect>();
+        rect->anchoredPosition = c.min;
+        rect->sizeDelta = c.size;
+        panel.type = c.fill < 0 ? Image::Type::Simple : Image::Type::Filled;
+        panel.setFillAmount(c.fill < 0 ? 1 : c.fill);
+        panel.sprite = c.sprite;
+        EXPECT_EQ(overlay.hidesView(s.world, kWidth, kHeight), c.hides) << c.what;
+    }
+    panel.sprite.clear();
+    panel.object().setActive(false);
+    EXPECT_FALSE(overlay.hidesView(s.world, kWidth, kHeight)) << "the panel put away";
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, OverlayGpu, ::testing::Values(Profile::Core33, Profile::Es30),
                          [](const ::testing::TestParamInfo<Profile>& i) {
                              return profileName(i.param);
