@@ -128,6 +128,7 @@ int runWindow(Session& s) {
     WindowScriptHost host(*window);
     double last = window->seconds();
     bool paused = false;
+    bool unpaced = false;
     for (int64_t frame = 1; s.options.frames < 0 || frame <= s.options.frames; ++frame) {
         world.input().beginFrame();
         const WindowEvents ev = window->poll(world.input());
@@ -159,7 +160,13 @@ int runWindow(Session& s) {
         host.writePending(world);
         window->present();
         if (world.quitRequested()) break;
-        if (!s.options.fixedDt) window->pace(world.time().targetFrameRate);
+        // Frames under a screen that hides the view (the loading panel) are
+        // cheap, and the track loads one object a frame: they need not wait
+        // for the display.
+        const bool hidden = renderer->stats().viewHidden;
+        if (wo.vsync && hidden != unpaced) window->setVsync(!hidden);
+        unpaced = hidden;
+        if (!s.options.fixedDt && !unpaced) window->pace(world.time().targetFrameRate);
     }
     world.broadcastAppQuit();
     return 0;

@@ -485,6 +485,7 @@ void Renderer::Impl::renderFrame(World& world, int width, int height) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     if (overlay && overlay->hidesView(world, width, height)) {
         // An opaque screen over everything (a loading panel): no 3D view.
+        stats.viewHidden = true;
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         prepareOverlay(width, height);
         overlay->drawOverlay(world, width, height);

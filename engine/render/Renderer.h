@@ -70,6 +70,7 @@ struct RenderStats {
     int shadowCasters = 0;
     int particles = 0;
     int lineSegments = 0;
+    bool viewHidden = false;  // an overlay covered it all: no 3D view was drawn
 };
 
 class Renderer {

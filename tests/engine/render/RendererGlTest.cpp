@@ -377,6 +377,7 @@ TEST_P(RendererGl, AnOverlayThatHidesTheViewIsAllThatIsDrawn) {
     EXPECT_EQ(hidden.cameras, 0);
     EXPECT_EQ(hidden.drawCalls, 0);
     EXPECT_EQ(hidden.shadowDrawCalls, 0);
+    EXPECT_TRUE(hidden.viewHidden);
     const Picture::Px middle = readBack().at(kWidth / 2, kHeight / 2);
     EXPECT_EQ(middle.b, 255);
     EXPECT_EQ(middle.r, 0);
@@ -387,6 +388,7 @@ TEST_P(RendererGl, AnOverlayThatHidesTheViewIsAllThatIsDrawn) {
     renderer->render(scene.world, kWidth, kHeight);
     EXPECT_EQ(panel.calls, 2);
     EXPECT_EQ(renderer->stats().cameras, 1);
+    EXPECT_FALSE(renderer->stats().viewHidden);
     EXPECT_GT(renderer->stats().shadowDrawCalls, 0);
     const Picture::Px box = readBack().atViewport(scene.viewport({-1, 1, 5.5f}));
     EXPECT_GT(box.r, 150) << box;
