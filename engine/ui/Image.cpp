@@ -22,6 +22,8 @@ void Image::reflect(TypeBuilder<Image>& b) {
     reflectGraphic(b);
     b.field("sprite", &Image::sprite);
     b.field("type", &Image::type);
+    // In a scene file the key "type" names the component, so files say imageType.
+    b.field("imageType", &Image::type);
     b.field("fillMethod", &Image::fillMethod);
     b.field("fillOrigin", &Image::fillOrigin);
     b.field("fillClockwise", &Image::fillClockwise);

@@ -39,9 +39,6 @@ std::string shortest(float v) {
 
 void GUIManager_Scrip::start() {
     instance = this;
-    // The loading bar is a fill. A scene cannot say so: in a component's
-    // description the key "type" names the component, not the image's kind.
-    if (imgLoading) imgLoading->type = engine::Image::Type::Filled;
     startRoutine("Loading", Loading());
 }
 
