@@ -15,6 +15,7 @@
 #include "RenderFixtures.h"
 #include "engine/app/Screenshot.h"
 #include "engine/render/Renderer.h"
+#include "support/GlTarget.h"
 
 using namespace engine;
 using namespace rendertest;
@@ -23,83 +24,9 @@ namespace {
 
 constexpr int kWidth = 270, kHeight = 480;  // portrait, like the phone
 
-enum class Profile { Core33, Es30 };
-const char* profileName(Profile p) {
-    return p == Profile::Core33 ? "core33" : "es30";
-}
-
-// A hidden window's context, current, with a colour and depth framebuffer of
-// kWidth x kHeight bound for drawing.
-class GlTarget {
-public:
-    static std::unique_ptr<GlTarget> open(Profile profile, std::string* why) {
-        // Mesa's EGL leaks a little each time SDL unloads it; holding SDL's
-        // video and GL library for the whole process keeps the leak checker
-        // on our own code (as the window tests do).
-        static const bool held =
-            SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
-        if (!held) {
-            *why = std::string("no SDL video: ") + SDL_GetError();
-            return nullptr;
-        }
-        std::unique_ptr<GlTarget> t(new GlTarget());
-        SDL_GL_ResetAttributes();
-        if (profile == Profile::Es30) {
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        } else {
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-            SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        }
-        t->window_ =
-            SDL_CreateWindow("render test", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!t->window_) {
-            *why = std::string("no window: ") + SDL_GetError();
-            return nullptr;
-        }
-        t->context_ = SDL_GL_CreateContext(t->window_);
-        if (!t->context_) {
-            *why = std::string("no ") + profileName(profile) + " context: " + SDL_GetError();
-            return nullptr;
-        }
-        SDL_GL_MakeCurrent(t->window_, t->context_);
-        glGenRenderbuffers(2, t->renderbuffers_);
-        glBindRenderbuffer(GL_RENDERBUFFER, t->renderbuffers_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kWidth, kHeight);
-        glBindRenderbuffer(GL_RENDERBUFFER, t->renderbuffers_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kWidth, kHeight);
-        glGenFramebuffers(1, &t->fbo_);
-        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                  t->renderbuffers_[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                  t->renderbuffers_[1]);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            *why = "the test framebuffer is incomplete";
-            return nullptr;
-        }
-        return t;
-    }
-    ~GlTarget() {
-        if (context_) {
-            if (fbo_) glDeleteFramebuffers(1, &fbo_);
-            if (renderbuffers_[0]) glDeleteRenderbuffers(2, renderbuffers_);
-            SDL_GL_MakeCurrent(window_, nullptr);
-            SDL_GL_DeleteContext(context_);
-        }
-        if (window_) SDL_DestroyWindow(window_);
-    }
-    GLuint fbo() const { return fbo_; }
-
-private:
-    GlTarget() = default;
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    GLuint fbo_ = 0;
-    GLuint renderbuffers_[2] = {0, 0};
-};
+using testing_support::GlTarget;
+using testing_support::Profile;
+using testing_support::profileName;
 
 // RGBA rows, top to bottom.
 struct Picture {
@@ -199,7 +126,7 @@ struct TestScene : RenderWorldFixture {
 
 Picture renderScene(Profile profile, bool* skipped, RenderStats* stats = nullptr) {
     std::string why;
-    std::unique_ptr<GlTarget> target = GlTarget::open(profile, &why);
+    std::unique_ptr<GlTarget> target = GlTarget::open(profile, kWidth, kHeight, &why);
     if (!target) {
         *skipped = true;
         return {};
@@ -229,7 +156,7 @@ class RendererGl : public ::testing::TestWithParam<Profile> {
 protected:
     void SetUp() override {
         std::string why;
-        if (!GlTarget::open(GetParam(), &why))
+        if (!GlTarget::open(GetParam(), kWidth, kHeight, &why))
             GTEST_SKIP() << "cannot make a GL context here: " << why;
     }
 };
@@ -302,7 +229,7 @@ TEST_P(RendererGl, DrawsTheSceneWhereItProjectsWithSkyShadowAndFog) {
 
 TEST_P(RendererGl, CamerasDrawInDepthOrderAndTheOverlayComesLast) {
     std::string why;
-    std::unique_ptr<GlTarget> target = GlTarget::open(GetParam(), &why);
+    std::unique_ptr<GlTarget> target = GlTarget::open(GetParam(), kWidth, kHeight, &why);
     ASSERT_NE(target, nullptr) << why;
     std::string error;
     std::unique_ptr<Renderer> renderer = Renderer::create(&error);
@@ -352,7 +279,7 @@ TEST_P(RendererGl, CamerasDrawInDepthOrderAndTheOverlayComesLast) {
 
 TEST_P(RendererGl, AnOverlayThatHidesTheViewIsAllThatIsDrawn) {
     std::string why;
-    std::unique_ptr<GlTarget> target = GlTarget::open(GetParam(), &why);
+    std::unique_ptr<GlTarget> target = GlTarget::open(GetParam(), kWidth, kHeight, &why);
     ASSERT_NE(target, nullptr) << why;
     std::string error;
     std::unique_ptr<Renderer> renderer = Renderer::create(&error);
