@@ -22,6 +22,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/View.h"
@@ -62,27 +63,8 @@ class Program {
 public:
     bool build(bool es, const char* vertex, const char* fragment, const char* what,
                std::string* error) {
-        const GLuint vs = compile(GL_VERTEX_SHADER, es, vertex, what, error);
-        if (!vs) return false;
-        const GLuint fs = compile(GL_FRAGMENT_SHADER, es, fragment, what, error);
-        if (!fs) {
-            glDeleteShader(vs);
-            return false;
-        }
-        id_ = glCreateProgram();
-        glAttachShader(id_, vs);
-        glAttachShader(id_, fs);
-        glLinkProgram(id_);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(id_, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            if (error)
-                *error = std::string("the ") + what + " shaders do not link: " + log(id_, true);
-            return false;
-        }
-        return true;
+        id_ = buildGlProgram(es, vertex, fragment, what, error);
+        return id_ != 0;
     }
     ~Program() {
         if (id_) glDeleteProgram(id_);
@@ -99,38 +81,6 @@ public:
     }
 
 private:
-    static std::string log(GLuint object, bool program) {
-        GLint length = 0;
-        if (program)
-            glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-        else
-            glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-        std::string text(static_cast<size_t>(std::max(length, 1)), '\0');
-        if (program)
-            glGetProgramInfoLog(object, length, nullptr, text.data());
-        else
-            glGetShaderInfoLog(object, length, nullptr, text.data());
-        while (!text.empty() && (text.back() == '\0' || text.back() == '\n')) text.pop_back();
-        return text;
-    }
-    static GLuint compile(GLenum stage, bool es, const char* source, const char* what,
-                          std::string* error) {
-        const GLuint s = glCreateShader(stage);
-        const char* parts[2] = {shaders::header(es), source};
-        glShaderSource(s, 2, parts, nullptr);
-        glCompileShader(s);
-        GLint ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            if (error)
-                *error = std::string("the ") + what +
-                         (stage == GL_VERTEX_SHADER ? " vertex" : " fragment") +
-                         " shader does not compile: " + log(s, false);
-            glDeleteShader(s);
-            return 0;
-        }
-        return s;
-    }
     GLuint id_ = 0;
     std::vector<std::pair<std::string, GLint>> locations_;
 };

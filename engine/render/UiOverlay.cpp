@@ -13,8 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Font.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/Material.h"
-#include "engine/render/Shaders.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ContentError.h"
 #include "engine/ui/Image.h"
@@ -258,26 +258,6 @@ struct GpuSprite {
 
 uint8_t toByte(float v) { return static_cast<uint8_t>(clamp01(v) * 255.0f + 0.5f); }
 
-GLuint compile(GLenum stage, bool es, const char* source, std::string* error) {
-    const GLuint s = glCreateShader(stage);
-    const char* parts[2] = {shaders::header(es), source};
-    glShaderSource(s, 2, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (ok) return s;
-    GLint length = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(s, length, nullptr, log.data());
-    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    if (error)
-        *error = std::string("the widget ") + (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-                 " shader does not compile: " + log;
-    glDeleteShader(s);
-    return 0;
-}
-
 bool hasFontExtension(const std::string& name) {
     const auto ends = [&](const char* ext) {
         return name.size() > 4 && name.compare(name.size() - 4, 4, ext) == 0;
@@ -493,25 +473,8 @@ bool UiOverlay::Impl::init(std::string* error) {
     }
     tried = true;
     es = !epoxy_is_desktop_gl();
-    const GLuint vs = compile(GL_VERTEX_SHADER, es, kVertex, &initError);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, es, kFragment, &initError) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
-        if (error) *error = initError;
-        return false;
-    }
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        glDeleteProgram(program);
-        program = 0;
-        initError = "the widget shaders do not link";
+    program = buildGlProgram(es, kVertex, kFragment, "widget", &initError);
+    if (!program) {
         if (error) *error = initError;
         return false;
     }

@@ -1,0 +1,16 @@
+#pragma once
+// Shader programs for the GL passes (the renderer's and the widget overlay's):
+// one place that compiles our GLSL for desktop GL or ES and links it.
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace engine {
+
+// Compiles `vertex` and `fragment` (after shaders::header(es)) and links them.
+// 0 with *error set ("the WHAT vertex shader does not compile: ...") when a
+// stage fails; nothing is left behind then.
+GLuint buildGlProgram(bool es, const char* vertex, const char* fragment, const char* what,
+                      std::string* error);
+
+}  // namespace engine
