@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <initializer_list>
 
 #include "engine/scene/Assets.h"
 #include "engine/scene/Codec.h"
 #include "engine/scene/ContentError.h"
+#include "engine/scene/JsonRead.h"
 
 namespace engine {
 
@@ -47,29 +47,11 @@ const char* propertyName(AnimProperty p) {
 namespace {
 
 std::string defaultName(const std::string& path) {
-    std::string stem = std::filesystem::path(path).filename().string();
-    for (const char* ext : {".json", ".clip"})
-        if (stem.size() > std::string(ext).size() && stem.ends_with(ext))
-            stem.resize(stem.size() - std::string(ext).size());
-    return stem;
+    return assetjson::stemOf(path, {".clip.json", ".json", ".clip"});
 }
 
-void allowKeys(const json& j, LoadContext& c, std::initializer_list<const char*> keys,
-               const char* what) {
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
-            LoadContext::Step s(c, it.key());
-            c.fail(std::string("unknown key of ") + what);
-        }
-}
-
-template <class V>
-V read(const json& j, const char* key, LoadContext& c) {
-    LoadContext::Step s(c, key);
-    V v{};
-    Codec<V>::load(v, j[key], c);
-    return v;
-}
+using assetjson::allowKeys;
+using assetjson::read;
 
 // A number as a person would write it (0.3, not 0.30000001192092896).
 std::string number(float v) {

@@ -8,6 +8,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/Codec.h"
 #include "engine/scene/ContentError.h"
+#include "engine/scene/JsonRead.h"
 
 namespace engine {
 
@@ -60,22 +61,8 @@ namespace {
 
 constexpr const char* kAnyState = "Any";
 
-void allowKeys(const json& j, LoadContext& c, std::initializer_list<const char*> keys,
-               const char* what) {
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
-            LoadContext::Step s(c, it.key());
-            c.fail(std::string("unknown key of ") + what);
-        }
-}
-
-template <class V>
-V read(const json& j, const char* key, LoadContext& c) {
-    LoadContext::Step s(c, key);
-    V v{};
-    Codec<V>::load(v, j[key], c);
-    return v;
-}
+using assetjson::allowKeys;
+using assetjson::read;
 
 void needObject(const json& j, LoadContext& c, const char* what) {
     if (!j.is_object()) c.fail(std::string("expected ") + what + ", found " + j.type_name());

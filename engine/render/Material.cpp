@@ -8,14 +8,14 @@
 
 #include <stb_image.h>
 
-#include "engine/render/JsonRead.h"
+#include "engine/scene/JsonRead.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ContentError.h"
 
 namespace engine {
 
 using nlohmann::json;
-using namespace renderjson;
+using namespace assetjson;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/JsonRead.h"
+#include "engine/scene/JsonRead.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ContentError.h"
@@ -10,7 +10,7 @@
 namespace engine {
 
 using nlohmann::json;
-using namespace renderjson;
+using namespace assetjson;
 
 namespace {
 

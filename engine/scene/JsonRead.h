@@ -1,6 +1,7 @@
 #pragma once
-// Small readers for the render assets' JSON files (materials, models): every
-// fault goes through the load context, so it names the file and the path.
+// Small readers for the asset files' JSON (materials, models, clips,
+// controllers): every fault goes through the load context, so it names the
+// file and the path.
 #include <algorithm>
 #include <initializer_list>
 #include <string>
@@ -9,7 +10,7 @@
 
 #include "engine/scene/Codec.h"
 
-namespace engine::renderjson {
+namespace engine::assetjson {
 
 // Refuses keys other than `keys` in the object `j`.
 inline void allowKeys(const nlohmann::json& j, LoadContext& c,
@@ -47,4 +48,4 @@ inline std::string stemOf(const std::string& path, std::initializer_list<const c
     return s;
 }
 
-}  // namespace engine::renderjson
+}  // namespace engine::assetjson
