@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchGl.h"
+
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/render/DrawList.h"
@@ -97,24 +99,11 @@ BENCHMARK(BM_CollectDraws)
 // Whole frames (shadow map, sky, batches; glFinish included) at phone size on
 // whatever GL the machine has (Mesa's software renderer on a build machine).
 void BM_RenderFrame(benchmark::State& state) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError("no SDL video");
-        return;
-    }
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const int w = 540, h = 960;
-    SDL_Window* window =
-        SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError("no GL context");
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::string glWhy;
+    const std::unique_ptr<bench::GlContext> gl = bench::GlContext::open(w, h, &glWhy);
+    if (!gl) {
+        state.SkipWithError(glWhy.c_str());
         return;
     }
     {
@@ -142,9 +131,6 @@ void BM_RenderFrame(benchmark::State& state) {
             state.counters["instances"] = renderer->stats().instances;
         }
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"parked", "samples"})

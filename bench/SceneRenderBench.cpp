@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchGl.h"
+
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -65,24 +67,11 @@ std::unique_ptr<World> runningGamePlay(std::string* why) {
 // included.
 void renderFrames(benchmark::State& state, World& world, int samples, int shadowMap,
                   int downscale) {
-    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError("no SDL video");
-        return;
-    }
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     const int w = 540 / downscale, h = 960 / downscale;
-    SDL_Window* window =
-        SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError("no GL context");
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::string glWhy;
+    const std::unique_ptr<bench::GlContext> gl = bench::GlContext::open(w, h, &glWhy);
+    if (!gl) {
+        state.SkipWithError(glWhy.c_str());
         return;
     }
     {
@@ -109,9 +98,6 @@ void renderFrames(benchmark::State& state, World& world, int samples, int shadow
             state.counters["shadowDraws"] = s.shadowDrawCalls;
         }
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // A quarter of the pixels (downscale 2) tells fragment work from vertex and
