@@ -22,10 +22,11 @@ std::string infoLog(GLuint object, bool program) {
     return text;
 }
 
-GLuint compile(GLenum stage, bool es, const char* source, const char* what, std::string* error) {
+GLuint compile(GLenum stage, bool es, const char* defines, const char* source, const char* what,
+               std::string* error) {
     const GLuint s = glCreateShader(stage);
-    const char* parts[2] = {shaders::header(es), source};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[3] = {shaders::header(es), defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -41,10 +42,10 @@ GLuint compile(GLenum stage, bool es, const char* source, const char* what, std:
 }  // namespace
 
 GLuint buildGlProgram(bool es, const char* vertex, const char* fragment, const char* what,
-                      std::string* error) {
-    const GLuint vs = compile(GL_VERTEX_SHADER, es, vertex, what, error);
+                      std::string* error, const char* defines) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, es, defines, vertex, what, error);
     if (!vs) return 0;
-    const GLuint fs = compile(GL_FRAGMENT_SHADER, es, fragment, what, error);
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, es, defines, fragment, what, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;

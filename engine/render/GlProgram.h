@@ -7,10 +7,11 @@
 
 namespace engine {
 
-// Compiles `vertex` and `fragment` (after shaders::header(es)) and links them.
+// Compiles `vertex` and `fragment` (after shaders::header(es) and `defines`,
+// lines such as "#define LR_TEXTURED\n" that pick a variant) and links them.
 // 0 with *error set ("the WHAT vertex shader does not compile: ...") when a
 // stage fails; nothing is left behind then.
 GLuint buildGlProgram(bool es, const char* vertex, const char* fragment, const char* what,
-                      std::string* error);
+                      std::string* error, const char* defines = "");
 
 }  // namespace engine

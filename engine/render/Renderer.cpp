@@ -62,8 +62,8 @@ struct GpuTexture {
 class Program {
 public:
     bool build(bool es, const char* vertex, const char* fragment, const char* what,
-               std::string* error) {
-        id_ = buildGlProgram(es, vertex, fragment, what, error);
+               std::string* error, const char* defines = "") {
+        id_ = buildGlProgram(es, vertex, fragment, what, error, defines);
         return id_ != 0;
     }
     ~Program() {
@@ -84,6 +84,49 @@ private:
     GLuint id_ = 0;
     std::vector<std::pair<std::string, GLint>> locations_;
 };
+
+// The lit program's variants, indexed by these bits.
+constexpr int kShadowedVariant = 1, kTexturedVariant = 2, kLitVariants = 4;
+const char* const kVariantDefines[kLitVariants] = {
+    "", "#define LR_SHADOWED\n", "#define LR_TEXTURED\n",
+    "#define LR_SHADOWED\n#define LR_TEXTURED\n"};
+const char* const kVariantNames[kLitVariants] = {"lit", "lit (shadowed)", "lit (textured)",
+                                                 "lit (shadowed, textured)"};
+// The sky's grid (see the sky shader).
+constexpr GLsizei kSkyVertices = 4 * 48 * 6;
+
+// `m` made flat-shaded: every triangle lit with its face normal, lit a
+// vertex. Vertices whose normal is already their triangles' (boxes, caps)
+// stay shared; only the round parts' corners are split.
+struct FacetedMesh {
+    std::vector<Vertex> vertices;
+    std::vector<uint32_t> indices;
+};
+FacetedMesh faceted(const MeshData& m) {
+    FacetedMesh out;
+    out.vertices = m.vertices;
+    out.indices.reserve(m.indices.size());
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const uint32_t t[3] = {m.indices[i], m.indices[i + 1], m.indices[i + 2]};
+        const Vec3 a = m.vertices[t[0]].position;
+        Vec3 n = glm::cross(m.vertices[t[1]].position - a, m.vertices[t[2]].position - a);
+        const float length = glm::length(n);
+        if (length <= 0) {
+            out.indices.insert(out.indices.end(), t, t + 3);
+            continue;
+        }
+        n /= length;
+        for (uint32_t k : t) {
+            if (glm::dot(m.vertices[k].normal, n) > 0.9999f) {
+                out.indices.push_back(k);
+            } else {
+                out.indices.push_back(static_cast<uint32_t>(out.vertices.size()));
+                out.vertices.push_back({m.vertices[k].position, n, m.vertices[k].uv});
+            }
+        }
+    }
+    return out;
+}
 
 // One vertex of a line ribbon.
 struct LineVertex {
@@ -106,10 +149,10 @@ struct Renderer::Impl {
     OverlayPass* overlay = nullptr;
     uint64_t frame = 0;
 
-    Program lit, shadow, sky, particle, line;
+    Program lit[kLitVariants];
+    Program shadow, sky, particle, line;
     GLuint emptyVao = 0;
     GLuint instanceBuffer = 0;
-    GLuint whiteTexture = 0;
     GLuint shadowTexture = 0, shadowFbo = 0;
     GLuint particleVao = 0, particleCorners = 0, particleBuffer = 0;
     GLuint lineVao = 0, lineBuffer = 0;
@@ -141,7 +184,7 @@ struct Renderer::Impl {
     void renderFrame(World& world, int width, int height);
 
     // ---- resources
-    GpuMesh& meshFor(const MeshData& m);
+    GpuMesh& meshFor(const MeshData& m, bool facetedCopy);
     GLuint textureFor(const TextureImage& t);
     void sweep();
     void upload(GLuint buffer, const void* data, size_t bytes);
@@ -153,6 +196,7 @@ struct Renderer::Impl {
     void cameraPass(const RenderWorld* rw, const ViewCamera& camera, int width, int height);
     void drawSky(const CameraView& v);
     void frameUniforms(Program& p, const CameraView& v);
+    void litUniforms(Program& p, const CameraView& v);
     void drawBatches(const std::vector<DrawBatch>& batches, bool shadowPass);
     void drawParticles(const RenderWorld& rw, const CameraView& v);
     void drawLines(const RenderWorld& rw, const CameraView& v);
@@ -173,8 +217,7 @@ Renderer::Impl::~Impl() {
     glDeleteBuffers(4, buffers);
     const GLuint arrays[] = {emptyVao, particleVao, lineVao};
     glDeleteVertexArrays(3, arrays);
-    const GLuint texturesToFree[] = {whiteTexture, shadowTexture};
-    glDeleteTextures(2, texturesToFree);
+    glDeleteTextures(1, &shadowTexture);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
     const GLuint renderbuffers[] = {msaaColor, msaaDepth};
@@ -192,8 +235,11 @@ bool Renderer::Impl::init(std::string* error) {
                      std::to_string(version % 10);
         return false;
     }
-    if (!lit.build(es, shaders::litVertex, shaders::litFragment, "lit", error) ||
-        !shadow.build(es, shaders::shadowVertex, shaders::shadowFragment, "shadow", error) ||
+    for (int i = 0; i < kLitVariants; ++i)
+        if (!lit[i].build(es, shaders::litVertex, shaders::litFragment, kVariantNames[i], error,
+                          kVariantDefines[i]))
+            return false;
+    if (!shadow.build(es, shaders::shadowVertex, shaders::shadowFragment, "shadow", error) ||
         !sky.build(es, shaders::skyVertex, shaders::skyFragment, "sky", error) ||
         !particle.build(es, shaders::particleVertex, shaders::particleFragment, "particle",
                         error) ||
@@ -213,21 +259,15 @@ bool Renderer::Impl::init(std::string* error) {
     }
     options.samples = std::min(options.samples, static_cast<int>(maxSamples));
 
-    glUseProgram(lit.id());
-    glUniform1i(lit.at("uTexture"), kTextureUnit);
-    glUniform1i(lit.at("uShadowMap"), kShadowUnit);
+    for (Program& p : lit) {
+        glUseProgram(p.id());
+        glUniform1i(p.at("uTexture"), kTextureUnit);
+        glUniform1i(p.at("uShadowMap"), kShadowUnit);
+    }
     glUseProgram(0);
 
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceBuffer);
-
-    // A white picture stands in for materials without one.
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &whiteTexture);
-    glBindTexture(GL_TEXTURE_2D, whiteTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
     // The shadow map: a depth texture compared in the sampler (hardware PCF;
     // ES 3.0 filters depth textures only with comparison on).
@@ -301,16 +341,24 @@ bool Renderer::Impl::init(std::string* error) {
 
 // ---------------------------------------------------------------- resources
 
-GpuMesh& Renderer::Impl::meshFor(const MeshData& m) {
-    GpuMesh& g = meshes[m.serial()];
+GpuMesh& Renderer::Impl::meshFor(const MeshData& m, bool facetedCopy) {
+    GpuMesh& g = meshes[m.serial() * 2 + (facetedCopy ? 1 : 0)];
     g.lastUsed = frame;
     if (g.vao) return g;
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)),
-                 m.vertices.data(), GL_STATIC_DRAW);
+    FacetedMesh flat;
+    if (facetedCopy) {
+        flat = faceted(m);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(flat.vertices.size() * sizeof(Vertex)),
+                     flat.vertices.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)),
+                     m.vertices.data(), GL_STATIC_DRAW);
+    }
     glEnableVertexAttribArray(kPosition);
     glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<const void*>(offsetof(Vertex, position)));
@@ -327,9 +375,15 @@ GpuMesh& Renderer::Impl::meshFor(const MeshData& m) {
     }
     glGenBuffers(1, &g.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
-                 GL_STATIC_DRAW);
+    if (facetedCopy) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(flat.indices.size() * sizeof(uint32_t)),
+                     flat.indices.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
+                     m.indices.data(), GL_STATIC_DRAW);
+    }
     g.indexCount = static_cast<GLsizei>(m.indices.size());
     glBindVertexArray(0);
     return g;
@@ -570,6 +624,21 @@ void Renderer::Impl::frameUniforms(Program& p, const CameraView& v) {
                 s.fogFromSky ? 1.0f : 0.0f);
 }
 
+void Renderer::Impl::litUniforms(Program& p, const CameraView& v) {
+    glUseProgram(p.id());
+    frameUniforms(p, v);
+    glUniform3fv(p.at("uLightDir"), 1, &lightDir[0]);
+    glUniform3fv(p.at("uLightColor"), 1, &lightColor[0]);
+    const Vec3 ambientSky = linear(settings->ambientSky),
+               ambientGround = linear(settings->ambientGround);
+    glUniform3fv(p.at("uAmbientSky"), 1, &ambientSky[0]);
+    glUniform3fv(p.at("uAmbientGround"), 1, &ambientGround[0]);
+    glUniform2f(p.at("uShadow"), shadowStrength, shadowView.texelWorldSize * 1.5f);
+    glUniformMatrix4fv(p.at("uLightViewProjection"), 1, GL_FALSE,
+                       &shadowView.viewProjection[0][0]);
+    glUniform2f(p.at("uShadowFade"), shadowView.distance * 0.8f, shadowView.distance);
+}
+
 void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera, int width,
                                 int height) {
     const CameraView v = camera.view(static_cast<float>(width) / static_cast<float>(height));
@@ -609,18 +678,7 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
     if (!drawList.instances.empty()) {
         upload(instanceBuffer, drawList.instances.data(),
                drawList.instances.size() * sizeof(InstanceData));
-        glUseProgram(lit.id());
-        frameUniforms(lit, v);
-        glUniform3fv(lit.at("uLightDir"), 1, &lightDir[0]);
-        glUniform3fv(lit.at("uLightColor"), 1, &lightColor[0]);
-        const Vec3 ambientSky = linear(settings->ambientSky),
-                   ambientGround = linear(settings->ambientGround);
-        glUniform3fv(lit.at("uAmbientSky"), 1, &ambientSky[0]);
-        glUniform3fv(lit.at("uAmbientGround"), 1, &ambientGround[0]);
-        glUniform2f(lit.at("uShadow"), shadowStrength, shadowView.texelWorldSize * 1.5f);
-        glUniformMatrix4fv(lit.at("uLightViewProjection"), 1, GL_FALSE,
-                           &shadowView.viewProjection[0][0]);
-        glUniform2f(lit.at("uShadowFade"), shadowView.distance * 0.8f, shadowView.distance);
+        for (Program& p : lit) litUniforms(p, v);
         glActiveTexture(GL_TEXTURE0 + kShadowUnit);
         glBindTexture(GL_TEXTURE_2D, shadowTexture);
 
@@ -632,7 +690,6 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
     }
     if (sky) drawSky(v);
     if (!drawList.blended.empty()) {
-        glUseProgram(lit.id());
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -668,16 +725,17 @@ void Renderer::Impl::drawSky(const CameraView& v) {
     const float ty = std::tan(v.fovYRadians * 0.5f);
     glUniform2f(sky.at("uTanHalfFov"), ty * v.aspect, ty);
     glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyVertices);
     glDepthMask(GL_TRUE);
     ++stats.drawCalls;
 }
 
 void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool shadowPass) {
     const Material* current = nullptr;
-    bool receive = false;
+    Program* program = nullptr;
     for (const DrawBatch& b : batches) {
-        GpuMesh& g = meshFor(*b.mesh);
+        const bool flat = !shadowPass && b.material->shading == Shading::Flat;
+        GpuMesh& g = meshFor(*b.mesh, flat);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         const size_t base = static_cast<size_t>(b.firstInstance) * sizeof(InstanceData);
@@ -687,20 +745,27 @@ void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool sha
         glVertexAttribPointer(kTint, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                               reinterpret_cast<const void*>(base + offsetof(InstanceData, tint)));
         if (!shadowPass) {
-            if (b.material != current || b.receiveShadows != receive || !current) {
-                const Material& m = *b.material;
+            const Material& m = *b.material;
+            const int variant = (shadowsOn && b.receiveShadows && !m.unlit ? kShadowedVariant : 0) |
+                                (m.texture() ? kTexturedVariant : 0);
+            if (program != &lit[variant]) {
+                program = &lit[variant];
+                glUseProgram(program->id());
+                current = nullptr;
+            }
+            if (&m != current) {
+                Program& p = *program;
                 const Vec3 base3 = linear(m.color);
                 const Vec3 emissive = linear(m.emissive);
-                glUniform4f(lit.at("uBaseColor"), base3.x, base3.y, base3.z, m.color.a);
-                glUniform3fv(lit.at("uEmissive"), 1, &emissive[0]);
-                glUniform4f(lit.at("uSurface"), m.shading == Shading::Flat ? 1.0f : 0.0f,
-                            m.unlit ? 1.0f : 0.0f, m.texture() ? 1.0f : 0.0f,
-                            shadowsOn && b.receiveShadows ? 1.0f : 0.0f);
-                glUniform2f(lit.at("uTextureScale"), m.textureScale.x, m.textureScale.y);
-                glActiveTexture(GL_TEXTURE0 + kTextureUnit);
-                glBindTexture(GL_TEXTURE_2D, m.texture() ? textureFor(*m.texture()) : whiteTexture);
+                glUniform4f(p.at("uBaseColor"), base3.x, base3.y, base3.z, m.color.a);
+                glUniform3fv(p.at("uEmissive"), 1, &emissive[0]);
+                glUniform1f(p.at("uUnlit"), m.unlit ? 1.0f : 0.0f);
+                if (m.texture()) {
+                    glUniform2f(p.at("uTextureScale"), m.textureScale.x, m.textureScale.y);
+                    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+                    glBindTexture(GL_TEXTURE_2D, textureFor(*m.texture()));
+                }
                 current = &m;
-                receive = b.receiveShadows;
             }
             glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         }

@@ -40,9 +40,12 @@ const char* header(bool es) {
     "    return s * 0.8574 + sqrt(s) * 0.1426;\n"                                   \
     "}\n"
 
-// Fog, tint, ambient light and the shadow fade change slowly across a
-// triangle: they are worked out a vertex, so the software rasteriser's
-// fragments carry only the sun, its shadow and the display curve.
+// Lit meshes are lit a vertex (Gouraud): the low-poly art has flat faces
+// (flat materials are drawn from faceted copies of their meshes), so this
+// loses nothing there, and a software rasteriser's fragments then do no more
+// than pick between the sunlit and the shadowed colour. Built in variants:
+// LR_SHADOWED (the batch takes shadows), LR_TEXTURED (a picture multiplies the
+// colour; the display curve then has to come after it, in the fragment).
 const char* const litVertex = LR_COMMON R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -54,15 +57,25 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aTint;
 uniform mat4 uViewProjection;
 uniform vec4 uBaseColor;      // linear, alpha
+uniform vec3 uEmissive;       // linear
+uniform float uUnlit;
+uniform vec3 uLightDir;       // toward the light
+uniform vec3 uLightColor;     // linear, times intensity
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec2 uShadowFade;     // fade start and end, metres from the camera
-out vec3 vWorldPos;
-out vec3 vNormal;
+uniform vec2 uShadow;         // strength, normal offset (metres)
+uniform mat4 uLightViewProjection;
+uniform vec2 uTextureScale;
+out vec4 vLit;                // sunlit colour, alpha
+#ifdef LR_SHADOWED
+out vec3 vShade;              // the same in the shadow
+out vec3 vShadowCoord;
+#endif
+#ifdef LR_TEXTURED
+out vec3 vAdd;                // fog and emission, added after the picture
 out vec2 vUv;
-out vec4 vAlbedo;             // linear, alpha
-out vec4 vFog;                // colour, amount (unclamped)
-out vec4 vAmbient;            // smooth surfaces' ambient, shadow fade (unclamped)
+#endif
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -71,82 +84,69 @@ void main() {
     mat3 m = mat3(model);
     mat3 cofactor = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
     float det = dot(m[0], cofactor[0]);
-    vNormal = cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0);
-    vWorldPos = world.xyz;
-    vUv = aUv;
-    vAlbedo = uBaseColor * aTint;  // both linear
-    vFog = fogAt(world.xyz);
-    float up = dot(vNormal, vNormal) > 0.0 ? normalize(vNormal).y : 0.0;
-    vAmbient.rgb = mix(uAmbientGround, uAmbientSky, up * 0.5 + 0.5);
-    vAmbient.w = (length(world.xyz - uCameraPos) - uShadowFade.x) /
-                 max(uShadowFade.y - uShadowFade.x, 1e-4);
+    vec3 n = cofactor * aNormal * (det < 0.0 ? -1.0 : 1.0);
+    n = dot(n, n) > 0.0 ? normalize(n) : vec3(0.0);
+    vec4 albedo = uBaseColor * aTint;  // both linear
+    vec3 lit = albedo.rgb;
+    vec3 shade = albedo.rgb;
+    if (uUnlit < 0.5) {
+        vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+        vec3 sun = uLightColor * max(dot(n, uLightDir), 0.0);
+        float fade = clamp((length(world.xyz - uCameraPos) - uShadowFade.x) /
+                           max(uShadowFade.y - uShadowFade.x, 1e-4), 0.0, 1.0);
+        lit = albedo.rgb * (ambient + sun);
+        shade = albedo.rgb * (ambient + sun * mix(1.0 - uShadow.x, 1.0, fade));
+    }
+    vec4 fog = fogAt(world.xyz);
+    float f = clamp(fog.w, 0.0, 1.0);
+#ifdef LR_TEXTURED
+    vLit = vec4(lit * (1.0 - f), albedo.a);
+    vAdd = fog.rgb * f + uEmissive * (1.0 - f);
+    vUv = aUv * uTextureScale;
+#ifdef LR_SHADOWED
+    vShade = shade * (1.0 - f);
+#endif
+#else
+    vLit = vec4(toDisplay(mix(lit + uEmissive, fog.rgb, f)), albedo.a);
+#ifdef LR_SHADOWED
+    vShade = toDisplay(mix(shade + uEmissive, fog.rgb, f));
+#endif
+#endif
+#ifdef LR_SHADOWED
+    vShadowCoord = (uLightViewProjection * vec4(world.xyz + n * uShadow.y, 1.0)).xyz * 0.5 + 0.5;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
 const char* const litFragment = R"(
-in vec3 vWorldPos;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vAlbedo;
-in vec4 vFog;
-in vec4 vAmbient;
-layout(location = 0) out vec4 oColor;
-uniform vec3 uCameraPos;
-uniform vec3 uEmissive;       // linear
-uniform vec4 uSurface;        // flat, unlit, textured, receives shadows (this batch, this frame)
-uniform sampler2D uTexture;
-uniform vec2 uTextureScale;
-uniform vec3 uLightDir;       // toward the light
-uniform vec3 uLightColor;     // linear, times intensity
-uniform vec3 uAmbientSky;
-uniform vec3 uAmbientGround;
+in vec4 vLit;
+#ifdef LR_SHADOWED
+in vec3 vShade;
+in vec3 vShadowCoord;
 uniform sampler2DShadow uShadowMap;
-uniform mat4 uLightViewProjection;
-uniform vec2 uShadow;         // strength, normal offset (metres)
-
-float sunVisibility(vec3 n, float fade) {
-    vec4 p = uLightViewProjection * vec4(vWorldPos + n * uShadow.y, 1.0);
-    vec3 c = p.xyz / p.w * 0.5 + 0.5;
-    // One filtered compare (2x2 texels); an explicit level, as it sits in
-    // non-uniform control flow.
-    float lit = textureLod(uShadowMap, c, 0.0);
-    // Outside the map the sun shines.
-    bool inside = c.z < 1.0 && c.x > 0.0 && c.y > 0.0 && c.x < 1.0 && c.y < 1.0;
-    return inside ? mix(1.0 - uShadow.x * (1.0 - lit), 1.0, fade) : 1.0;
-}
-
-vec3 display(vec3 c) {
-    vec3 s = sqrt(clamp(c, 0.0, 1.0));
-    return s * 0.8574 + sqrt(s) * 0.1426;
-}
-
+#endif
+#ifdef LR_TEXTURED
+in vec3 vAdd;
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+layout(location = 0) out vec4 oColor;
 void main() {
-    vec4 albedo = vAlbedo;
-    if (uSurface.z > 0.5) albedo *= texture(uTexture, vUv * uTextureScale);
-    vec3 color;
-    if (uSurface.y > 0.5) {
-        color = albedo.rgb + uEmissive;
-    } else {
-        vec3 n;
-        vec3 ambient;
-        if (uSurface.x > 0.5) {
-            // One normal a triangle, from the screen-space slope of the
-            // surface, turned toward the eye.
-            n = normalize(cross(dFdx(vWorldPos), dFdy(vWorldPos)));
-            if (dot(n, uCameraPos - vWorldPos) < 0.0) n = -n;
-            ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-        } else {
-            n = normalize(vNormal);
-            ambient = vAmbient.rgb;
-        }
-        float diffuse = max(dot(n, uLightDir), 0.0);
-        float fade = clamp(vAmbient.w, 0.0, 1.0);
-        if (uSurface.w > 0.5 && diffuse > 0.0 && fade < 1.0) diffuse *= sunVisibility(n, fade);
-        color = albedo.rgb * (ambient + uLightColor * diffuse) + uEmissive;
-    }
-    color = mix(color, vFog.rgb, clamp(vFog.w, 0.0, 1.0));
-    oColor = vec4(display(color), albedo.a);
+#ifdef LR_SHADOWED
+    // One filtered compare (2x2 texels). The map covers all that is nearer
+    // than the shadow distance; past it the two colours are the same.
+    vec3 c = mix(vShade, vLit.rgb, texture(uShadowMap, vShadowCoord));
+#else
+    vec3 c = vLit.rgb;
+#endif
+#ifdef LR_TEXTURED
+    vec4 t = texture(uTexture, vUv);
+    vec3 s = sqrt(clamp(c * t.rgb + vAdd, 0.0, 1.0));
+    oColor = vec4(s * 0.8574 + sqrt(s) * 0.1426, vLit.a * t.a);
+#else
+    oColor = vec4(c, vLit.a);
+#endif
 }
 )";
 
@@ -167,27 +167,38 @@ const char* const shadowFragment = R"(
 void main() {}
 )";
 
-const char* const skyVertex = R"(
-out vec2 vNdc;
-void main() {
-    // One triangle over the whole screen, at the far plane: drawn after the
-    // opaque meshes, it shades only the pixels they left.
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* const skyFragment = LR_COMMON R"(
-in vec2 vNdc;
-layout(location = 0) out vec4 oColor;
+// The sky as a grid of quads over the screen, its colour worked out at the
+// corners: per pixel it costs an interpolation, and the gradient is smooth
+// enough that a grid this fine shows no bands.
+const char* const skyVertex = LR_COMMON R"(
 uniform vec3 uForward;
 uniform vec3 uRight;
 uniform vec3 uUp;
 uniform vec2 uTanHalfFov;     // x, y
+out vec3 vColor;
+const int kColumns = 4;
+const int kRows = 48;
 void main() {
-    vec3 dir = normalize(uForward + uRight * (vNdc.x * uTanHalfFov.x) + uUp * (vNdc.y * uTanHalfFov.y));
-    oColor = vec4(toDisplay(skyColor(dir)), 1.0);
+    int quad = gl_VertexID / 6;
+    int corner = gl_VertexID - quad * 6;
+    int column = quad - (quad / kColumns) * kColumns;
+    int row = quad / kColumns;
+    int cx = (corner == 1 || corner == 4 || corner == 5) ? 1 : 0;
+    int cy = (corner == 2 || corner == 3 || corner == 5) ? 1 : 0;
+    vec2 p = vec2(float(column + cx) / float(kColumns), float(row + cy) / float(kRows)) * 2.0 - 1.0;
+    vec3 dir = normalize(uForward + uRight * (p.x * uTanHalfFov.x) + uUp * (p.y * uTanHalfFov.y));
+    vColor = toDisplay(skyColor(dir));
+    // At the far plane: drawn after the opaque meshes, it fills only the
+    // pixels they left.
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const skyFragment = R"(
+in vec3 vColor;
+layout(location = 0) out vec4 oColor;
+void main() {
+    oColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -199,27 +210,24 @@ uniform mat4 uViewProjection;
 uniform vec3 uViewRight;
 uniform vec3 uViewUp;
 out vec2 vCorner;
-out vec4 vColor;
-out vec4 vFog;
+out vec4 vColor;              // as displayed, alpha
 void main() {
     vec3 world = aCentre.xyz + (uViewRight * aCorner.x + uViewUp * aCorner.y) * (aCentre.w * 0.5);
     vCorner = aCorner;
-    vColor = vec4(toLinear(aColor.rgb), aColor.a);
-    vFog = fogAt(world);
+    vec4 fog = fogAt(world);
+    vColor = vec4(toDisplay(mix(toLinear(aColor.rgb), fog.rgb, clamp(fog.w, 0.0, 1.0))), aColor.a);
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
 
-const char* const particleFragment = LR_COMMON R"(
+const char* const particleFragment = R"(
 in vec2 vCorner;
 in vec4 vColor;
-in vec4 vFog;
 layout(location = 0) out vec4 oColor;
 void main() {
+    // A soft disc; blended, so its transparent corners need no discard.
     float edge = 1.0 - smoothstep(0.75, 1.0, length(vCorner));
-    if (edge <= 0.0) discard;
-    vec3 color = mix(vColor.rgb, vFog.rgb, clamp(vFog.w, 0.0, 1.0));
-    oColor = vec4(toDisplay(color), vColor.a * edge);
+    oColor = vec4(vColor.rgb, vColor.a * edge);
 }
 )";
 
@@ -227,21 +235,19 @@ const char* const lineVertex = LR_COMMON R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 uniform mat4 uViewProjection;
-out vec4 vColor;
-out vec4 vFog;
+out vec4 vColor;              // as displayed, alpha
 void main() {
-    vColor = vec4(toLinear(aColor.rgb), aColor.a);
-    vFog = fogAt(aPosition);
+    vec4 fog = fogAt(aPosition);
+    vColor = vec4(toDisplay(mix(toLinear(aColor.rgb), fog.rgb, clamp(fog.w, 0.0, 1.0))), aColor.a);
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
-const char* const lineFragment = LR_COMMON R"(
+const char* const lineFragment = R"(
 in vec4 vColor;
-in vec4 vFog;
 layout(location = 0) out vec4 oColor;
 void main() {
-    oColor = vec4(toDisplay(mix(vColor.rgb, vFog.rgb, clamp(vFog.w, 0.0, 1.0))), vColor.a);
+    oColor = vColor;
 }
 )";
 
