@@ -206,27 +206,42 @@ void main() {
 )";
 
 // Modes: 0 flat colour, 1 glyph coverage (uv in atlas texels), 2 sprite,
-// 3 the sprite's alpha only (its shadow). Both textures are sampled always:
-// a mipmapped lookup must not sit in a branch.
-const char* const kFragment = R"(
+// 3 the sprite's alpha only (its shadow). Flat colours, glyphs and sprites
+// each have a program of their own: a software rasteriser samples every
+// texture a shader names for every pixel, and full-screen panels are flat.
+const char* const kFlatFragment = R"(
+in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+void main() {
+    oColor = vColor;  // premultiplied
+}
+)";
+
+const char* const kGlyphFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uGlyphs;
+layout(location = 0) out vec4 oColor;
+void main() {
+    oColor = vColor * texture(uGlyphs, vUv / vec2(textureSize(uGlyphs, 0))).r;
+}
+)";
+
+const char* const kSpriteFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 in float vMode;
-uniform sampler2D uGlyphs;
 uniform sampler2D uSprite;
 layout(location = 0) out vec4 oColor;
 void main() {
     vec4 sprite = texture(uSprite, vUv);
-    float coverage = texture(uGlyphs, vUv / vec2(textureSize(uGlyphs, 0))).r;
-    vec4 factor = vMode < 0.5 ? vec4(1.0)
-                : vMode < 1.5 ? vec4(coverage)
-                : vMode < 2.5 ? sprite
-                              : vec4(sprite.a);
-    oColor = vColor * factor;  // premultiplied
+    oColor = vColor * (vMode < 2.5 ? sprite : vec4(sprite.a));
 }
 )";
 
 enum Mode : uint8_t { kFlat = 0, kGlyph = 1, kSprite = 2, kSpriteAlpha = 3 };
+// Which program draws a batch.
+enum Pass : uint8_t { kFlatPass = 0, kGlyphPass = 1, kSpritePass = 2, kPasses = 3 };
 constexpr GLint kGlyphUnit = 0, kSpriteUnit = 1;
 
 struct UiVertex {
@@ -236,9 +251,10 @@ struct UiVertex {
 };
 static_assert(sizeof(UiVertex) == 24);
 
-// A run of vertices drawn with one pair of textures (0: any).
+// A run of vertices drawn with one program and its texture.
 struct Batch {
     size_t first = 0;
+    Pass pass = kFlatPass;
     const GlyphAtlas* atlas = nullptr;
     GLuint sprite = 0;
 };
@@ -271,8 +287,9 @@ struct UiOverlay::Impl {
     // ---- GL objects
     bool tried = false, ready = false, es = false;
     std::string initError;
-    GLuint program = 0, vao = 0, vbo = 0, white = 0;
-    GLint uTargetSize = -1;
+    GLuint programs[kPasses] = {0, 0, 0};
+    GLuint vao = 0, vbo = 0;
+    GLint uTargetSize[kPasses] = {-1, -1, -1};
     size_t vboBytes = 0;
 
     // ---- per frame, kept for their storage
@@ -299,10 +316,9 @@ struct UiOverlay::Impl {
         if (!ready) return;
         for (auto& [serial, t] : atlasTextures) glDeleteTextures(1, &t.name);
         for (auto& [serial, t] : spriteTextures) glDeleteTextures(1, &t.name);
-        glDeleteTextures(1, &white);
         glDeleteBuffers(1, &vbo);
         glDeleteVertexArrays(1, &vao);
-        glDeleteProgram(program);
+        for (GLuint p : programs) glDeleteProgram(p);
     }
 
     bool init(std::string* error);
@@ -473,15 +489,23 @@ bool UiOverlay::Impl::init(std::string* error) {
     }
     tried = true;
     es = !epoxy_is_desktop_gl();
-    program = buildGlProgram(es, kVertex, kFragment, "widget", &initError);
-    if (!program) {
-        if (error) *error = initError;
-        return false;
+    const char* const fragments[kPasses] = {kFlatFragment, kGlyphFragment, kSpriteFragment};
+    const char* const names[kPasses] = {"widget (flat)", "widget (glyph)", "widget (sprite)"};
+    for (int i = 0; i < kPasses; ++i) {
+        programs[i] = buildGlProgram(es, kVertex, fragments[i], names[i], &initError);
+        if (!programs[i]) {
+            for (GLuint& p : programs) {
+                if (p) glDeleteProgram(p);
+                p = 0;
+            }
+            if (error) *error = initError;
+            return false;
+        }
+        uTargetSize[i] = glGetUniformLocation(programs[i], "uTargetSize");
+        glUseProgram(programs[i]);
+        glUniform1i(glGetUniformLocation(programs[i], "uGlyphs"), kGlyphUnit);
+        glUniform1i(glGetUniformLocation(programs[i], "uSprite"), kSpriteUnit);
     }
-    uTargetSize = glGetUniformLocation(program, "uTargetSize");
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "uGlyphs"), kGlyphUnit);
-    glUniform1i(glGetUniformLocation(program, "uSprite"), kSpriteUnit);
     glUseProgram(0);
 
     glGenVertexArrays(1, &vao);
@@ -501,32 +525,17 @@ bool UiOverlay::Impl::init(std::string* error) {
                           at(offsetof(UiVertex, mode)));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-
-    // Bound wherever a draw needs no texture of its own, so both samplers
-    // always read something.
-    const uint8_t texel[4] = {255, 255, 255, 255};
-    glGenTextures(1, &white);
-    glBindTexture(GL_TEXTURE_2D, white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
     ready = true;
     return true;
 }
 
 void UiOverlay::Impl::useTextures(const GlyphAtlas* atlas, GLuint spriteName) {
+    const Pass pass = atlas ? kGlyphPass : spriteName ? kSpritePass : kFlatPass;
     if (!batches.empty()) {
-        Batch& b = batches.back();
-        const bool atlasClash = atlas && b.atlas && b.atlas != atlas;
-        const bool spriteClash = spriteName && b.sprite && b.sprite != spriteName;
-        if (!atlasClash && !spriteClash) {
-            if (atlas) b.atlas = atlas;
-            if (spriteName) b.sprite = spriteName;
-            return;
-        }
+        const Batch& b = batches.back();
+        if (b.pass == pass && b.atlas == atlas && b.sprite == spriteName) return;
     }
-    batches.push_back({vertices.size(), atlas, spriteName});
+    batches.push_back({vertices.size(), pass, atlas, spriteName});
 }
 
 bool UiOverlay::Impl::emitImage(World& world, const WidgetDraw& d, const Image& image) {
@@ -652,17 +661,20 @@ void UiOverlay::Impl::draw(World& world, int width, int height) {
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-    glUseProgram(program);
-    glUniform2f(uTargetSize, static_cast<float>(width), static_cast<float>(height));
-    glBindVertexArray(vao);
-    for (GLint unit : {kGlyphUnit, kSpriteUnit}) {
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, white);
+    for (int i = 0; i < kPasses; ++i) {
+        glUseProgram(programs[i]);
+        glUniform2f(uTargetSize[i], static_cast<float>(width), static_cast<float>(height));
     }
+    glBindVertexArray(vao);
+    int current = -1;
     for (size_t i = 0; i < batches.size(); ++i) {
         const Batch& b = batches[i];
         const size_t end = i + 1 < batches.size() ? batches[i + 1].first : vertices.size();
         if (end == b.first) continue;
+        if (current != b.pass) {
+            current = b.pass;
+            glUseProgram(programs[current]);
+        }
         if (b.atlas) {
             glActiveTexture(GL_TEXTURE0 + kGlyphUnit);
             glBindTexture(GL_TEXTURE_2D, atlasTextures[b.atlas->serial()].name);

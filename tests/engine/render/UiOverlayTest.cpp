@@ -733,10 +733,11 @@ TEST_P(OverlayGpu, DrawsTheCanvasOverTheViewWhereItsRectsSay) {
         EXPECT_NEAR(inkLeft, 22, 2);
         EXPECT_GE(inkTop, 930) << "capitals reach up to just under the rect's top";
 
-        // One draw for the flat colours, the picture and the title (they sit
-        // on separate texture units), one more for the other face.
+        // A draw for each run, in painter's order, of one program and texture:
+        // panel and bar, the picture, blue and the disabled one, the title,
+        // the small print (another face), the top canvas's yellow.
         EXPECT_EQ(first.graphics, 8);
-        EXPECT_EQ(first.drawCalls, 2);
+        EXPECT_EQ(first.drawCalls, 6);
         EXPECT_EQ(first.uploads, 3) << "the picture and two glyph atlases";
 
         // Warm: the same picture, nothing uploaded again.
@@ -751,7 +752,7 @@ TEST_P(OverlayGpu, DrawsTheCanvasOverTheViewWhereItsRectsSay) {
         s.title->fontSize = 80;
         renderer->render(s.world, kWidth, kHeight);
         EXPECT_EQ(overlay.stats().uploads, 1);
-        EXPECT_EQ(overlay.stats().drawCalls, 2);
+        EXPECT_EQ(overlay.stats().drawCalls, 6);
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         renderer->setOverlay(nullptr);
     }
