@@ -3,6 +3,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
 #include <utility>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -14,14 +17,10 @@ namespace {
 std::atomic<uint64_t> gNextMeshSerial{1};
 
 constexpr float kPi = 3.14159265358979f;
-// Low-poly, yet round enough to read as round from the runner's camera.
-constexpr int kSegments = 16;
-constexpr int kSphereRings = 12;
-constexpr int kCapRings = 6;  // per capsule hemisphere
 
 class Builder {
 public:
-    explicit Builder(MeshData& m) : m_(m) {}
+    explicit Builder(MeshData& m, int segments = 0) : m_(m), segments_(segments) {}
 
     uint32_t vertex(Vec3 p, Vec3 n, Vec2 uv) {
         m_.vertices.push_back({p, glm::normalize(n), uv});
@@ -60,28 +59,28 @@ public:
         const Vec3 n(0, facing, 0);
         const uint32_t centre = vertex({0, y, 0}, n, {0.5f, 0.5f});
         const uint32_t first = static_cast<uint32_t>(m_.vertices.size());
-        for (int j = 0; j < kSegments; ++j) {
-            const float a = 2 * kPi * j / kSegments;
+        for (int j = 0; j < segments_; ++j) {
+            const float a = 2 * kPi * j / segments_;
             const Vec3 p(0.5f * std::cos(a), y, 0.5f * std::sin(a));
             vertex(p, n, {p.x + 0.5f, p.z + 0.5f});
         }
-        for (int j = 0; j < kSegments; ++j)
-            triangle(centre, first + j, first + (j + 1) % kSegments);
+        for (int j = 0; j < segments_; ++j)
+            triangle(centre, first + j, first + (j + 1) % segments_);
     }
     // Rings of a surface of revolution joined into bands; each ring holds
-    // kSegments + 1 vertices (the seam is doubled for the texture).
+    // segments + 1 vertices (the seam is doubled for the texture).
     void ring(float radius, float y, Vec3 (*normalAt)(float angle, float radius, float y),
               float v) {
-        for (int j = 0; j <= kSegments; ++j) {
-            const float a = 2 * kPi * j / kSegments;
+        for (int j = 0; j <= segments_; ++j) {
+            const float a = 2 * kPi * j / segments_;
             const Vec3 p(radius * std::cos(a), y, radius * std::sin(a));
-            vertex(p, normalAt(a, radius, y), {static_cast<float>(j) / kSegments, v});
+            vertex(p, normalAt(a, radius, y), {static_cast<float>(j) / segments_, v});
         }
     }
     void bands(uint32_t firstRing, int rings) {
-        const uint32_t row = kSegments + 1;
+        const uint32_t row = segments_ + 1;
         for (int i = 0; i + 1 < rings; ++i)
-            for (uint32_t j = 0; j < static_cast<uint32_t>(kSegments); ++j) {
+            for (uint32_t j = 0; j < static_cast<uint32_t>(segments_); ++j) {
                 const uint32_t a = firstRing + i * row + j;
                 quad(a, a + 1, a + row + 1, a + row);
             }
@@ -89,6 +88,7 @@ public:
 
 private:
     MeshData& m_;
+    int segments_;
 };
 
 MeshData box() {
@@ -112,9 +112,9 @@ MeshData plane() {
     return m;
 }
 
-MeshData cylinder() {
+MeshData cylinder(int segments) {
     MeshData m;
-    Builder b(m);
+    Builder b(m, segments);
     auto side = [](float a, float, float) { return Vec3(std::cos(a), 0, std::sin(a)); };
     const uint32_t first = static_cast<uint32_t>(m.vertices.size());
     b.ring(0.5f, -0.5f, side, 0);
@@ -130,29 +130,29 @@ Vec3 radial(float a, float radius, float y) {
     return {radius * std::cos(a), y, radius * std::sin(a)};
 }
 
-MeshData sphere() {
+MeshData sphere(int segments, int rings) {
     MeshData m;
-    Builder b(m);
-    for (int i = 0; i <= kSphereRings; ++i) {
-        const float lat = kPi / 2 - kPi * i / kSphereRings;
+    Builder b(m, segments);
+    for (int i = 0; i <= rings; ++i) {
+        const float lat = kPi / 2 - kPi * i / rings;
         b.ring(0.5f * std::cos(lat), 0.5f * std::sin(lat), radial,
-               1 - static_cast<float>(i) / kSphereRings);
+               1 - static_cast<float>(i) / rings);
     }
-    b.bands(0, kSphereRings + 1);
+    b.bands(0, rings + 1);
     return m;
 }
 
-MeshData capsule() {
+MeshData capsule(int segments, int capRings) {
     MeshData m;
-    Builder b(m);
+    Builder b(m, segments);
     // Top hemisphere from the pole to the equator, then the bottom one from
     // its equator to the pole; the band between the equators is the side.
     int rings = 0;
     for (int half = 0; half < 2; ++half) {
         const float centre = half == 0 ? 0.5f : -0.5f;
-        for (int i = 0; i <= kCapRings; ++i) {
-            const float lat = half == 0 ? kPi / 2 * (1 - static_cast<float>(i) / kCapRings)
-                                        : -kPi / 2 * static_cast<float>(i) / kCapRings;
+        for (int i = 0; i <= capRings; ++i) {
+            const float lat = half == 0 ? kPi / 2 * (1 - static_cast<float>(i) / capRings)
+                                        : -kPi / 2 * static_cast<float>(i) / capRings;
             const float y = 0.5f * std::sin(lat);
             const uint32_t start = static_cast<uint32_t>(m.vertices.size());
             b.ring(0.5f * std::cos(lat), y + centre, radial, (y + centre + 1) * 0.5f);
@@ -166,21 +166,21 @@ MeshData capsule() {
     return m;
 }
 
-MeshData cone() {
+MeshData cone(int segments) {
     MeshData m;
-    Builder b(m);
+    Builder b(m, segments);
     // Slope normal of a cone of base radius 0.5 and height 1.
     auto slope = [](float a) { return Vec3(std::cos(a), 0.5f, std::sin(a)); };
     const uint32_t first = static_cast<uint32_t>(m.vertices.size());
-    for (int j = 0; j <= kSegments; ++j) {
-        const float a = 2 * kPi * j / kSegments;
+    for (int j = 0; j <= segments; ++j) {
+        const float a = 2 * kPi * j / segments;
         b.vertex({0.5f * std::cos(a), -0.5f, 0.5f * std::sin(a)}, slope(a),
-                 {static_cast<float>(j) / kSegments, 0});
+                 {static_cast<float>(j) / segments, 0});
     }
     // One apex vertex a segment, with the normal of the segment's middle.
-    for (int j = 0; j < kSegments; ++j) {
-        const float a = 2 * kPi * (j + 0.5f) / kSegments;
-        const uint32_t apex = b.vertex({0, 0.5f, 0}, slope(a), {(j + 0.5f) / kSegments, 1});
+    for (int j = 0; j < segments; ++j) {
+        const float a = 2 * kPi * (j + 0.5f) / segments;
+        const uint32_t apex = b.vertex({0, 0.5f, 0}, slope(a), {(j + 0.5f) / segments, 1});
         b.triangle(first + j, first + j + 1, apex);
     }
     b.disc(-0.5f, -1);
@@ -239,7 +239,7 @@ void MeshData::computeBounds() {
     for (const Vertex& v : vertices) bounds.add(v.position);
 }
 
-void MeshData::append(const MeshData& part, const Mat4& transform) {
+void MeshData::append(const MeshData& part, const Mat4& transform, const Vec4& uvRect) {
     const uint32_t base = static_cast<uint32_t>(vertices.size());
     const glm::mat3 linear(transform);
     const bool invertible = std::abs(glm::determinant(linear)) > 1e-12f;
@@ -249,6 +249,8 @@ void MeshData::append(const MeshData& part, const Mat4& transform) {
         w.position = Vec3(transform * Vec4(v.position, 1));
         const Vec3 n = normalMatrix * v.normal;
         w.normal = glm::dot(n, n) > 0 ? glm::normalize(n) : v.normal;
+        w.uv = Vec2(uvRect.x + v.uv.x * (uvRect.z - uvRect.x),
+                    uvRect.y + v.uv.y * (uvRect.w - uvRect.y));
         vertices.push_back(w);
     }
     // A mirroring transform turns the triangles inside out; swap them back.
@@ -265,7 +267,25 @@ void MeshData::append(const MeshData& part, const Mat4& transform) {
     computeBounds();
 }
 
-MeshData buildPrimitive(Primitive p) {
+bool primitiveIsRound(Primitive p) {
+    return p == Primitive::Cylinder || p == Primitive::Sphere || p == Primitive::Capsule ||
+           p == Primitive::Cone;
+}
+
+bool primitiveHasRings(Primitive p) {
+    return p == Primitive::Sphere || p == Primitive::Capsule;
+}
+
+MeshDetail MeshDetail::resolved(Primitive p) const {
+    MeshDetail d;
+    if (primitiveIsRound(p)) d.segments = segments > 0 ? segments : kDefaultSegments;
+    if (p == Primitive::Sphere) d.rings = rings > 0 ? rings : kDefaultSphereRings;
+    if (p == Primitive::Capsule) d.rings = rings > 0 ? rings : kDefaultCapsuleRings;
+    return d;
+}
+
+MeshData buildPrimitive(Primitive p, MeshDetail detail) {
+    const MeshDetail d = detail.resolved(p);
     MeshData m;
     switch (p) {
         case Primitive::Box:
@@ -275,16 +295,16 @@ MeshData buildPrimitive(Primitive p) {
             m = plane();
             break;
         case Primitive::Cylinder:
-            m = cylinder();
+            m = cylinder(d.segments);
             break;
         case Primitive::Sphere:
-            m = sphere();
+            m = sphere(d.segments, d.rings);
             break;
         case Primitive::Capsule:
-            m = capsule();
+            m = capsule(d.segments, d.rings);
             break;
         case Primitive::Cone:
-            m = cone();
+            m = cone(d.segments);
             break;
         case Primitive::Wedge:
             m = wedge();
@@ -301,6 +321,19 @@ const MeshData& primitiveMesh(Primitive p) {
         return a;
     }();
     return meshes[static_cast<size_t>(p)];
+}
+
+const MeshData& primitiveMesh(Primitive p, MeshDetail detail) {
+    const MeshDetail d = detail.resolved(p);
+    if (d == MeshDetail{}.resolved(p)) return primitiveMesh(p);
+    // Built once a shape and count; map nodes stay put, so references hold.
+    static std::mutex mutex;
+    static std::map<std::tuple<Primitive, int, int>, MeshData> meshes;
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto key = std::make_tuple(p, d.segments, d.rings);
+    auto it = meshes.find(key);
+    if (it == meshes.end()) it = meshes.emplace(key, buildPrimitive(p, d)).first;
+    return it->second;
 }
 
 std::optional<Primitive> primitiveFromName(std::string_view name) {

@@ -10,8 +10,8 @@
 // Primitive sizes (object space, centred on the origin):
 //   box       1 x 1 x 1
 //   plane     1 x 1 in x and z, facing +y (one-sided)
-//   sphere    diameter 1
-//   cylinder  diameter 1, height 1 (y from -0.5 to 0.5)
+//   sphere    diameter 1 (16 segments, 12 rings)
+//   cylinder  diameter 1, height 1 (y from -0.5 to 0.5), 16 segments
 //   cone      base diameter 1 at y = -0.5, apex at y = 0.5
 //   capsule   diameter 1, height 2 end to end (y from -1 to 1)
 //   wedge     a ramp in the 1 x 1 x 1 box: low edge at z = -0.5 on the
@@ -60,8 +60,10 @@ public:
     size_t triangleCount() const { return indices.size() / 3; }
     void computeBounds();
     // Appends `part` with its positions moved by `transform` and its normals
-    // turned with it (inverse transpose, renormalised).
-    void append(const MeshData& part, const Mat4& transform);
+    // turned with it (inverse transpose, renormalised). Its texture
+    // coordinates 0..1 are mapped onto uvRect (u0, v0, u1, v1), so a part can
+    // show one region of a shared texture, or repeat one.
+    void append(const MeshData& part, const Mat4& transform, const Vec4& uvRect = Vec4(0, 0, 1, 1));
 
     // Unique for the life of the process: the renderer's key for the uploaded copy.
     uint64_t serial() const { return serial_; }
@@ -72,10 +74,32 @@ private:
 
 enum class Primitive { Box, Cylinder, Sphere, Capsule, Plane, Cone, Wedge };
 
+// How finely a round primitive is cut: segments round it (cylinder, cone,
+// sphere, capsule) and rings from pole to pole (sphere) or a hemisphere
+// (capsule). 0 keeps the default; counts that do not apply are ignored.
+struct MeshDetail {
+    static constexpr int kDefaultSegments = 16;
+    static constexpr int kDefaultSphereRings = 12;
+    static constexpr int kDefaultCapsuleRings = 6;
+    static constexpr int kMinSegments = 3;
+    static constexpr int kMaxSegments = 64;
+    static constexpr int kMinRings = 2;
+    static constexpr int kMaxRings = 32;
+    int segments = 0;
+    int rings = 0;
+    // The counts the primitive is built with: defaults filled in, the rest 0.
+    MeshDetail resolved(Primitive p) const;
+    bool operator==(const MeshDetail&) const = default;
+};
+bool primitiveIsRound(Primitive p);   // takes segments
+bool primitiveHasRings(Primitive p);  // takes rings too
+
 // The shared mesh of a primitive, built on first use and kept for the process.
 const MeshData& primitiveMesh(Primitive p);
+// The same with other counts, each shape and count built once (thread-safe).
+const MeshData& primitiveMesh(Primitive p, MeshDetail detail);
 // A fresh copy of a primitive's mesh.
-MeshData buildPrimitive(Primitive p);
+MeshData buildPrimitive(Primitive p, MeshDetail detail = {});
 // "box", "cylinder", "sphere", "capsule", "plane", "cone", "wedge" or "ramp".
 std::optional<Primitive> primitiveFromName(std::string_view name);
 const char* primitiveName(Primitive p);

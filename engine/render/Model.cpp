@@ -1,5 +1,8 @@
 #include "engine/render/Model.h"
 
+#include <string>
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/scene/JsonRead.h"
@@ -14,9 +17,12 @@ using namespace assetjson;
 
 namespace {
 
-Model::Part readPart(const json& j, Assets& assets, LoadContext& c) {
+Model::Part readPart(const json& j, Assets& assets, LoadContext& c, Model::PartShape& shape) {
     if (!j.is_object()) c.fail(std::string("expected a part object, found ") + j.type_name());
-    allowKeys(j, c, {"name", "mesh", "material", "position", "rotation", "scale"}, "a part");
+    allowKeys(j, c,
+              {"name", "mesh", "material", "position", "rotation", "scale", "segments", "rings",
+               "uvRect"},
+              "a part");
     Model::Part p;
     if (j.contains("name")) p.name = read<std::string>(j, "name", c);
     if (!j.contains("mesh"))
@@ -39,15 +45,44 @@ Model::Part readPart(const json& j, Assets& assets, LoadContext& c) {
         if (p.scale.x == 0 || p.scale.y == 0 || p.scale.z == 0)
             failAt(c, "scale", "a part's scale has no zero (it would vanish)");
     }
+    if (j.contains("segments")) {
+        if (!primitiveIsRound(p.mesh))
+            failAt(c, "segments", "only a cylinder, cone, sphere or capsule has segments");
+        shape.detail.segments = read<int>(j, "segments", c);
+        if (shape.detail.segments < MeshDetail::kMinSegments ||
+            shape.detail.segments > MeshDetail::kMaxSegments)
+            failAt(c, "segments",
+                   "segments run from " + std::to_string(MeshDetail::kMinSegments) + " to " +
+                       std::to_string(MeshDetail::kMaxSegments));
+    }
+    if (j.contains("rings")) {
+        if (!primitiveHasRings(p.mesh)) failAt(c, "rings", "only a sphere or capsule has rings");
+        shape.detail.rings = read<int>(j, "rings", c);
+        if (shape.detail.rings < MeshDetail::kMinRings ||
+            shape.detail.rings > MeshDetail::kMaxRings)
+            failAt(c, "rings",
+                   "rings run from " + std::to_string(MeshDetail::kMinRings) + " to " +
+                       std::to_string(MeshDetail::kMaxRings));
+    }
+    if (j.contains("uvRect")) {
+        const auto r = read<std::vector<float>>(j, "uvRect", c);
+        if (r.size() != 4) failAt(c, "uvRect", "expected [u0, v0, u1, v1]");
+        shape.uvRect = Vec4(r[0], r[1], r[2], r[3]);
+        if (shape.uvRect.x == shape.uvRect.z || shape.uvRect.y == shape.uvRect.w)
+            failAt(c, "uvRect", "a uvRect of no width or height squeezes the texture to a line");
+    }
     return p;
 }
 
 }  // namespace
 
-std::unique_ptr<Model> Model::fromParts(std::string name, std::vector<Part> parts) {
+std::unique_ptr<Model> Model::fromParts(std::string name, std::vector<Part> parts,
+                                        std::vector<PartShape> shapes) {
     auto m = std::make_unique<Model>();
     m->name_ = std::move(name);
     m->parts_ = std::move(parts);
+    m->shapes_ = std::move(shapes);
+    m->shapes_.resize(m->parts_.size());
     m->merge();
     return m;
 }
@@ -55,7 +90,9 @@ std::unique_ptr<Model> Model::fromParts(std::string name, std::vector<Part> part
 void Model::merge() {
     batches_.clear();
     bounds_ = {};
-    for (const Part& p : parts_) {
+    for (size_t i = 0; i < parts_.size(); ++i) {
+        const Part& p = parts_[i];
+        const PartShape& shape = shapes_[i];
         Batch* batch = nullptr;
         for (Batch& b : batches_)
             if (b.material == p.material) batch = &b;
@@ -65,7 +102,7 @@ void Model::merge() {
         }
         const Mat4 t = glm::translate(Mat4(1), p.position) *
                        glm::mat4_cast(quatFromEuler(p.rotation)) * glm::scale(Mat4(1), p.scale);
-        batch->mesh.append(primitiveMesh(p.mesh), t);
+        batch->mesh.append(primitiveMesh(p.mesh, shape.detail), t, shape.uvRect);
     }
     for (const Batch& b : batches_) bounds_.add(b.mesh.bounds);
 }
@@ -84,11 +121,12 @@ std::unique_ptr<Model> Model::loadAsset(Assets& assets, const std::string& path)
     const json& list = j["parts"];
     if (!list.is_array() || list.empty()) c.fail("expected a non-empty list of parts");
     std::vector<Part> parts;
+    std::vector<PartShape> shapes(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
         LoadContext::Step si(c, i);
-        parts.push_back(readPart(list[i], assets, c));
+        parts.push_back(readPart(list[i], assets, c, shapes[i]));
     }
-    return fromParts(name, std::move(parts));
+    return fromParts(name, std::move(parts), std::move(shapes));
 }
 
 }  // namespace engine

@@ -11,7 +11,10 @@
 //         "material": "materials/Gold.mat.json",
 //                                              (null or absent: the material
 //                                               of the renderer drawing it)
-//         "position": [0, 0, 0], "rotation": [90, 0, 0], "scale": [1, 0.1, 1] } ] }
+//         "position": [0, 0, 0], "rotation": [90, 0, 0], "scale": [1, 0.1, 1],
+//         "segments": 8, "rings": 4,           (round primitives, see MeshDetail)
+//         "uvRect": [0, 0, 1, 1] } ] }         (where the part's 0..1 texture
+//                                               coordinates land: u0, v0, u1, v1)
 //
 // Positions are in the model's space, rotations Euler degrees as for objects,
 // scales non-zero.
@@ -37,6 +40,12 @@ public:
         Vec3 rotation{0};  // Euler degrees
         Vec3 scale{1};
     };
+    // How a part's primitive is cut and where its texture lands; kept beside
+    // Part so code that lists a part's six fields stays as it is.
+    struct PartShape {
+        MeshDetail detail;        // segments and rings of a round primitive
+        Vec4 uvRect{0, 0, 1, 1};  // u0, v0, u1, v1
+    };
     // The merged parts of one material.
     struct Batch {
         const Material* material = nullptr;  // nullptr: the renderer's
@@ -45,11 +54,15 @@ public:
 
     // The asset loader. Throws ContentError naming the file and the JSON path.
     static std::unique_ptr<Model> loadAsset(Assets& assets, const std::string& path);
-    // A model made in code; parts need a non-zero scale.
-    static std::unique_ptr<Model> fromParts(std::string name, std::vector<Part> parts);
+    // A model made in code; parts need a non-zero scale. `shapes` is empty
+    // (every part as its primitive is) or holds one a part.
+    static std::unique_ptr<Model> fromParts(std::string name, std::vector<Part> parts,
+                                            std::vector<PartShape> shapes = {});
 
     const std::string& name() const { return name_; }
     const std::vector<Part>& parts() const { return parts_; }
+    // One a part.
+    const std::vector<PartShape>& shapes() const { return shapes_; }
     // One a material, in the order the materials first appear among the parts.
     const std::vector<Batch>& batches() const { return batches_; }
     // Of every part, in the model's space.
@@ -59,6 +72,7 @@ private:
     void merge();
     std::string name_;
     std::vector<Part> parts_;
+    std::vector<PartShape> shapes_;
     std::vector<Batch> batches_;
     Bounds bounds_;
 };

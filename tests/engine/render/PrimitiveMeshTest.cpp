@@ -71,46 +71,93 @@ void expectNear(const Vec3& a, const Vec3& b, const char* what, Primitive p) {
     EXPECT_NEAR(a.z, b.z, 1e-5) << primitiveName(p) << " " << what;
 }
 
+void expectSoundPrimitive(const MeshData& m, const PrimitiveCase& c) {
+    EXPECT_EQ(m.vertices.size(), c.vertices);
+    EXPECT_EQ(m.triangleCount(), c.triangles);
+    ASSERT_EQ(m.indices.size() % 3, 0u);
+    expectNear(m.bounds.min, c.min, "bounds min", c.primitive);
+    expectNear(m.bounds.max, c.max, "bounds max", c.primitive);
+
+    for (const Vertex& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-5f);
+    // Inside every primitive (the wedge's slope runs through its box's centre).
+    Vec3 centre(0);
+    for (const Vertex& v : m.vertices) centre += v.position / static_cast<float>(m.vertices.size());
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+        ASSERT_LT(std::max({m.indices[t], m.indices[t + 1], m.indices[t + 2]}), m.vertices.size());
+        const Vertex& a = m.vertices[m.indices[t]];
+        const Vertex& b = m.vertices[m.indices[t + 1]];
+        const Vertex& d = m.vertices[m.indices[t + 2]];
+        const Vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+        ASSERT_GT(glm::length(face), 0) << "triangle " << t / 3 << " has no area";
+        // The winding agrees with the shading normals ...
+        EXPECT_GT(glm::dot(face, a.normal + b.normal + d.normal), 0) << "triangle " << t / 3;
+        // ... and, every primitive being convex, points away from the inside.
+        const Vec3 mid = (a.position + b.position + d.position) / 3.0f;
+        if (c.closed) {
+            EXPECT_GT(glm::dot(face, mid - centre), 0) << "triangle " << t / 3 << " faces inward";
+        } else {
+            EXPECT_GT(face.y, 0) << "the plane faces up";
+        }
+    }
+    if (c.closed) {
+        EXPECT_EQ(openOrMisturnedEdges(m), "");
+    }
+}
+
 }  // namespace
 
 TEST(PrimitiveMesh, SizesCountsNormalsAndWindings) {
     for (const PrimitiveCase& c : kPrimitives) {
         SCOPED_TRACE(primitiveName(c.primitive));
-        const MeshData& m = primitiveMesh(c.primitive);
-        EXPECT_EQ(m.vertices.size(), c.vertices);
-        EXPECT_EQ(m.triangleCount(), c.triangles);
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        expectNear(m.bounds.min, c.min, "bounds min", c.primitive);
-        expectNear(m.bounds.max, c.max, "bounds max", c.primitive);
-
-        for (const Vertex& v : m.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-5f);
-        // Inside every primitive (the wedge's slope runs through its box's centre).
-        Vec3 centre(0);
-        for (const Vertex& v : m.vertices)
-            centre += v.position / static_cast<float>(m.vertices.size());
-        for (size_t t = 0; t < m.indices.size(); t += 3) {
-            ASSERT_LT(std::max({m.indices[t], m.indices[t + 1], m.indices[t + 2]}),
-                      m.vertices.size());
-            const Vertex& a = m.vertices[m.indices[t]];
-            const Vertex& b = m.vertices[m.indices[t + 1]];
-            const Vertex& d = m.vertices[m.indices[t + 2]];
-            const Vec3 face = glm::cross(b.position - a.position, d.position - a.position);
-            ASSERT_GT(glm::length(face), 0) << "triangle " << t / 3 << " has no area";
-            // The winding agrees with the shading normals ...
-            EXPECT_GT(glm::dot(face, a.normal + b.normal + d.normal), 0) << "triangle " << t / 3;
-            // ... and, every primitive being convex, points away from the inside.
-            const Vec3 mid = (a.position + b.position + d.position) / 3.0f;
-            if (c.closed) {
-                EXPECT_GT(glm::dot(face, mid - centre), 0)
-                    << "triangle " << t / 3 << " faces inward";
-            } else {
-                EXPECT_GT(face.y, 0) << "the plane faces up";
-            }
-        }
-        if (c.closed) {
-            EXPECT_EQ(openOrMisturnedEdges(m), "");
-        }
+        expectSoundPrimitive(primitiveMesh(c.primitive), c);
     }
+}
+
+TEST(PrimitiveMesh, FewerSegmentsStayClosedOutwardAndFullSize) {
+    // n segments, r rings: a ring is n + 1 vertices (the seam doubled), a disc n + 1.
+    struct DetailCase {
+        PrimitiveCase shape;
+        MeshDetail detail;
+    };
+    const float s60 = 0.5f * std::sin(glm::radians(60.0f));  // a ring point's reach at 60 degrees
+    const float c36 = 0.5f * std::cos(glm::radians(36.0f)),
+                s72 = 0.5f * std::sin(glm::radians(72.0f));
+    const DetailCase cases[] = {
+        {{Primitive::Cylinder, 4 * 6 + 4, 4 * 6, {-0.5f, -0.5f, -s60}, {0.5f, 0.5f, s60}, true},
+         {6, 0}},
+        {{Primitive::Cylinder, 4 * 3 + 4, 4 * 3, {-0.25f, -0.5f, -s60}, {0.5f, 0.5f, s60}, true},
+         {3, 0}},
+        {{Primitive::Cone, 3 * 5 + 2, 2 * 5, {-c36, -0.5f, -s72}, {0.5f, 0.5f, s72}, true}, {5, 0}},
+        // Rings at latitudes 30 and -30: radius 0.5 cos 30 = s60, reaching s60 * sin 60 in z.
+        {{Primitive::Sphere,
+          4 * 7,
+          2 * 6 * 3 - 2 * 6,
+          {-s60, -0.5f, -2 * s60 * s60},
+          {s60, 0.5f, 2 * s60 * s60},
+          true},
+         {6, 3}},
+        {{Primitive::Sphere, 3 * 5, 2 * 4 * 2 - 2 * 4, Vec3(-0.5f), Vec3(0.5f), true}, {4, 2}},
+        {{Primitive::Capsule, 8 * 9, 7 * 8 * 2 - 2 * 8, {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}, true},
+         {8, 3}},
+    };
+    for (const DetailCase& c : cases) {
+        SCOPED_TRACE(std::string(primitiveName(c.shape.primitive)) + " " +
+                     std::to_string(c.detail.segments) + "/" + std::to_string(c.detail.rings));
+        const MeshData& m = primitiveMesh(c.shape.primitive, c.detail);
+        expectSoundPrimitive(m, c.shape);
+        // Built once a shape and count, and kept apart from the default.
+        EXPECT_EQ(primitiveMesh(c.shape.primitive, c.detail).serial(), m.serial());
+        EXPECT_NE(primitiveMesh(c.shape.primitive).serial(), m.serial());
+    }
+    // No counts, the default counts, or counts a shape does not take: the shared default mesh.
+    EXPECT_EQ(primitiveMesh(Primitive::Sphere, {}).serial(),
+              primitiveMesh(Primitive::Sphere).serial());
+    EXPECT_EQ(primitiveMesh(Primitive::Sphere, {16, 12}).serial(),
+              primitiveMesh(Primitive::Sphere).serial());
+    EXPECT_EQ(primitiveMesh(Primitive::Box, {5, 5}).serial(),
+              primitiveMesh(Primitive::Box).serial());
+    EXPECT_EQ(primitiveMesh(Primitive::Cylinder, {6, 9}).serial(),
+              primitiveMesh(Primitive::Cylinder, {6, 0}).serial());
 }
 
 TEST(PrimitiveMesh, SmoothSidesAndFlatFaces) {

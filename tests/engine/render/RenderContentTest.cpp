@@ -164,6 +164,50 @@ TEST(ModelAsset, MergesPartsAMaterialInTheOrderTheyAppear) {
     EXPECT_NEAR(coin.bounds().min.z, -0.07f, 1e-4f);
 }
 
+TEST(ModelAsset, CutsRoundPartsToTheirSegmentsAndMapsTexturesOntoTheirRect) {
+    RenderWorldFixture f;
+    f.write("models/Tree.model.json", R"({"parts": [
+        {"name": "Trunk", "mesh": "cylinder", "segments": 3, "scale": [0.2, 2, 0.2]},
+        {"name": "Crown", "mesh": "sphere", "segments": 6, "rings": 3, "position": [0, 1.5, 0]},
+        {"name": "Sign", "mesh": "box", "uvRect": [0.25, 0.5, 0.5, 1],
+         "position": [0, 0.5, -0.2], "scale": [0.4, 0.2, 0.02]},
+        {"name": "Mirrored", "mesh": "plane", "uvRect": [1, 0, 0, 3], "position": [0, 3, 0]}]})");
+    const Model& tree = f.assets().get<Model>("models/Tree.model.json");
+    ASSERT_EQ(tree.shapes().size(), 4u);
+    EXPECT_EQ(tree.shapes()[0].detail.segments, 3);
+    EXPECT_EQ(tree.shapes()[1].detail.rings, 3);
+    ASSERT_EQ(tree.batches().size(), 1u);
+    const MeshData& m = tree.batches()[0].mesh;
+    const size_t trunk = primitiveMesh(Primitive::Cylinder, {3, 0}).vertices.size();
+    const size_t crown = primitiveMesh(Primitive::Sphere, {6, 3}).vertices.size();
+    ASSERT_EQ(m.vertices.size(), trunk + crown + 24 + 4);
+    EXPECT_EQ(trunk, 16u);
+    EXPECT_EQ(crown, 28u);
+    // Every face of the box shows the whole rect, corner to corner.
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (size_t i = trunk + crown; i < trunk + crown + 24; ++i) {
+        lo = glm::min(lo, m.vertices[i].uv);
+        hi = glm::max(hi, m.vertices[i].uv);
+    }
+    EXPECT_NEAR(lo.x, 0.25f, 1e-6f);
+    EXPECT_NEAR(lo.y, 0.5f, 1e-6f);
+    EXPECT_NEAR(hi.x, 0.5f, 1e-6f);
+    EXPECT_NEAR(hi.y, 1.0f, 1e-6f);
+    // A rect may run backwards (mirrored) or past 1 (repeats): u 0..1 becomes 1..0, v 0..1 0..3.
+    const MeshData& plane = primitiveMesh(Primitive::Plane);
+    for (size_t k = 0; k < 4; ++k) {
+        const Vec2 was = plane.vertices[k].uv;
+        const Vec2 now = m.vertices[trunk + crown + 24 + k].uv;
+        EXPECT_NEAR(now.x, 1 - was.x, 1e-6f);
+        EXPECT_NEAR(now.y, 3 * was.y, 1e-6f);
+    }
+    // Parts without either key are the default primitives, texture mapped 0..1.
+    const auto plain = Model::fromParts("Plain", {Model::Part{}});
+    ASSERT_EQ(plain->shapes().size(), 1u);
+    EXPECT_EQ(plain->batches()[0].mesh.vertices[2].uv,
+              primitiveMesh(Primitive::Box).vertices[2].uv);
+}
+
 TEST(ModelAsset, RefusesBadFilesWithTheFileAndPath) {
     expectFaults<Model>(
         "models/M.model.json",
@@ -185,6 +229,21 @@ TEST(ModelAsset, RefusesBadFilesWithTheFileAndPath) {
              "models/M.model.json", "/parts/0/scale", "no zero"},
             {"unknown part key", R"({"parts": [{"mesh": "box", "colour": [1, 1, 1]}]})",
              "models/M.model.json", "/parts/0/colour", "unknown key of a part"},
+            {"segments of a box", R"({"parts": [{"mesh": "box", "segments": 6}]})",
+             "models/M.model.json", "/parts/0/segments",
+             "only a cylinder, cone, sphere or capsule"},
+            {"too few segments", R"({"parts": [{"mesh": "cone", "segments": 2}]})",
+             "models/M.model.json", "/parts/0/segments", "segments run from 3 to 64"},
+            {"too many segments", R"({"parts": [{"mesh": "cylinder", "segments": 65}]})",
+             "models/M.model.json", "/parts/0/segments", "segments run from 3 to 64"},
+            {"rings of a cylinder", R"({"parts": [{"mesh": "cylinder", "rings": 4}]})",
+             "models/M.model.json", "/parts/0/rings", "only a sphere or capsule has rings"},
+            {"too few rings", R"({"parts": [{"mesh": "sphere", "rings": 1}]})",
+             "models/M.model.json", "/parts/0/rings", "rings run from 2 to 32"},
+            {"uvRect of three", R"({"parts": [{"mesh": "box", "uvRect": [0, 0, 1]}]})",
+             "models/M.model.json", "/parts/0/uvRect", "[u0, v0, u1, v1]"},
+            {"uvRect of no width", R"({"parts": [{"mesh": "box", "uvRect": [0.5, 0, 0.5, 1]}]})",
+             "models/M.model.json", "/parts/0/uvRect", "no width or height"},
             // A fault in a material a part uses is reported in the material's file.
             {"broken material",
              R"({"parts": [{"mesh": "box", "material": "materials/Broken.mat.json"}]})",
