@@ -402,11 +402,12 @@ GLuint Renderer::Impl::textureFor(const TextureImage& t) {
     glGenTextures(1, &g.name);
     glBindTexture(GL_TEXTURE_2D, g.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // sRGB storage: the sampler hands the shader linear values, filtered right.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, t.width(), t.height(), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, flipped.data());
+    // Display values, as the lit shader mixes pictures in display space; one
+    // mip level a pixel (a software rasteriser pays for every texel read).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -594,9 +595,10 @@ void Renderer::Impl::shadowPass(const RenderWorld& rw, const CameraView& mainVie
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    // Both faces cast (planes and open parts too); the offset keeps lit
-    // surfaces from shadowing themselves.
-    glDisable(GL_CULL_FACE);
+    // The faces toward the light cast (half the fill of both); the offsets
+    // keep lit surfaces from shadowing themselves.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     if (!shadowList.opaque.empty()) {
@@ -767,8 +769,8 @@ void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool sha
                 }
                 current = &m;
             }
-            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         }
+        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(b.instanceCount));
         if (shadowPass) {

@@ -45,7 +45,9 @@ const char* header(bool es) {
 // loses nothing there, and a software rasteriser's fragments then do no more
 // than pick between the sunlit and the shadowed colour. Built in variants:
 // LR_SHADOWED (the batch takes shadows), LR_TEXTURED (a picture multiplies the
-// colour; the display curve then has to come after it, in the fragment).
+// colour). Pictures hold display values and are mixed in display space: the
+// curve is a power, so display(a * b) = display(a) * display(b), and only the
+// fog's blend is no longer exactly linear.
 const char* const litVertex = LR_COMMON R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -100,11 +102,11 @@ void main() {
     vec4 fog = fogAt(world.xyz);
     float f = clamp(fog.w, 0.0, 1.0);
 #ifdef LR_TEXTURED
-    vLit = vec4(lit * (1.0 - f), albedo.a);
-    vAdd = fog.rgb * f + uEmissive * (1.0 - f);
+    vLit = vec4(toDisplay(lit) * (1.0 - f), albedo.a);
+    vAdd = toDisplay(fog.rgb) * f + toDisplay(uEmissive) * (1.0 - f);
     vUv = aUv * uTextureScale;
 #ifdef LR_SHADOWED
-    vShade = shade * (1.0 - f);
+    vShade = toDisplay(shade) * (1.0 - f);
 #endif
 #else
     vLit = vec4(toDisplay(mix(lit + uEmissive, fog.rgb, f)), albedo.a);
@@ -142,8 +144,7 @@ void main() {
 #endif
 #ifdef LR_TEXTURED
     vec4 t = texture(uTexture, vUv);
-    vec3 s = sqrt(clamp(c * t.rgb + vAdd, 0.0, 1.0));
-    oColor = vec4(s * 0.8574 + sqrt(s) * 0.1426, vLit.a * t.a);
+    oColor = vec4(c * t.rgb + vAdd, vLit.a * t.a);
 #else
     oColor = vec4(c, vLit.a);
 #endif
