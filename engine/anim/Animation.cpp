@@ -21,7 +21,15 @@ void Animation::sync() {
                            [&](const auto& s) { return s->clip_ == c; });
     };
     auto add = [&](const AssetRef<AnimationClip>& ref) {
-        if (ref && !have(ref.target)) states_.push_back(std::unique_ptr<AnimationState>(new AnimationState(*ref)));
+        if (!ref || have(ref.target)) return;
+        auto spare = std::find_if(spareStates_.begin(), spareStates_.end(),
+                                  [&](const auto& st) { return st->clip_ == ref.target; });
+        if (spare == spareStates_.end()) {
+            states_.push_back(std::unique_ptr<AnimationState>(new AnimationState(*ref)));
+            return;
+        }
+        states_.push_back(std::move(*spare));
+        spareStates_.erase(spare);
     };
     // Clips set in code after the component was made join here; states are
     // never dropped, so speeds persist.
@@ -40,6 +48,57 @@ AnimationState* Animation::state(std::string_view name) { return find(name); }
 
 void Animation::ensureRig() {
     if (!rig_.attached()) rig_.attach(object());
+}
+
+// Called before the first binding of a life. A recycled player's rig comes
+// back as a fresh one stands once it has bound `first`.
+void Animation::prepareRig(const AnimationClip& first) {
+    if (!rigFresh_) return;
+    rigFresh_ = false;
+    if (!recycled_) return;
+    if (rigStartClip_ != &first) {
+        rigStart_ = ClipRig();
+        rigStart_.bind(first);
+        rigStartClip_ = &first;
+    }
+    rig_ = rigStart_;
+    rig_.attach(object());
+}
+
+void Animation::onRecycle() {
+    spareStates_.reserve(spareStates_.size() + states_.size());
+    for (auto& s : states_) {
+        *s = AnimationState(*s->clip_);
+        spareStates_.push_back(std::move(s));
+    }
+    states_.clear();
+    // States for the clips as set now wait among the spares, for sync() to take.
+    auto spare = [&](const AssetRef<AnimationClip>& ref) {
+        if (ref && std::none_of(spareStates_.begin(), spareStates_.end(),
+                                [&](const auto& st) { return st->clip_ == ref.target; }))
+            spareStates_.push_back(std::unique_ptr<AnimationState>(new AnimationState(*ref)));
+    };
+    for (const auto& ref : clips) spare(ref);
+    spare(clip);
+    states_.reserve(spareStates_.size());
+    current_ = nullptr;
+    fading_ = false;
+    fadeFrom_ = nullptr;
+    fadeElapsed_ = 0;
+    fadeSeconds_ = 0;
+    relay_ = EventRelay();
+    unknownNames_.clear();
+    recycled_ = true;
+    rigFresh_ = true;
+    // The rig for the default clip, made now (a spare is made ahead of play)
+    // and copied in at the first binding, as the rig holds room for it by then.
+    if (clip && rigStartClip_ != clip.target) {
+        rigStart_ = ClipRig();
+        rigStart_.bind(*clip);
+        rigStartClip_ = clip.target;
+        rig_ = rigStart_;
+        for (Pose* p : {&to_, &from_, &out_, &frozen_}) p->reset(rigStart_.channelCount());
+    }
 }
 
 void Animation::startState(AnimationState& s) {
@@ -96,6 +155,7 @@ bool Animation::crossFade(std::string_view name, float fadeSeconds) {
     }
     if (s == current_ && s->playing_) return true;
     ensureRig();
+    prepareRig(s->clip());
     rig_.bind(s->clip());
 
     AnimationState* outgoing = nullptr;
@@ -163,6 +223,7 @@ void Animation::animate(float dt) {
 
     // 2. The pose.
     const AnimationClip& c = current_->clip();
+    prepareRig(c);
     rig_.sample(c, c.clipTime(current_->head_.time), to_);
     if (fading_) {
         fadeElapsed_ += dt;

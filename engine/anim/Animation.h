@@ -88,6 +88,8 @@ public:
 
     void start() override;
     void animate(float deltaSeconds) override;
+    bool recyclable() const override { return true; }
+    void onRecycle() override;
 
     static void reflect(TypeBuilder<Animation>& b);
 
@@ -99,6 +101,7 @@ private:
     void stopState(AnimationState& s);
     void advance(AnimationState& s, float dt);
     void unknownClip(std::string_view name);
+    void prepareRig(const AnimationClip& first);
 
     std::vector<std::unique_ptr<AnimationState>> states_;
     AnimationState* current_ = nullptr;
@@ -116,6 +119,13 @@ private:
     Pose to_, from_, out_;
     std::vector<std::pair<const AnimationClip*, const AnimationEvent*>> passed_;
     std::vector<const AnimationEvent*> scratch_;
+    // Reuse of a recycled player: its states, and its rig as binding its
+    // first clip left it, so a later life rebinds nothing.
+    std::vector<std::unique_ptr<AnimationState>> spareStates_;
+    bool recycled_ = false;
+    bool rigFresh_ = true;  // nothing bound yet in this life
+    ClipRig rigStart_;
+    const AnimationClip* rigStartClip_ = nullptr;
 };
 
 }  // namespace engine

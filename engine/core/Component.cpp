@@ -24,8 +24,9 @@ void Component::startRoutine(std::string_view name, Routine routine) {
 
 void Component::stopAllRoutines() { world().stopRoutines(*this, nullptr); }
 
+// A name never interned was never given to a routine.
 void Component::stopRoutines(std::string_view name) {
-    world().stopRoutines(*this, World::intern(name));
+    if (const std::string* n = World::interned(name)) world().stopRoutines(*this, n);
 }
 
 void Component::invoke(std::string_view operation, double delaySeconds) {

@@ -14,6 +14,12 @@
 //   onDestroy()    at the end of the frame in which it was destroyed.
 //   onAppPause(bool), onAppQuit(): reach every live component.
 //   onTriggerEnter/Exit(other): a trigger volume started/stopped overlapping.
+//
+// Reuse: a destroyed copy of a template whose components all say recyclable()
+// may be kept by the world and handed out again by a later instantiate of
+// that template, under new handles, with every registered field set back
+// from the template; onRecycle() then puts the rest back as a freshly built
+// component has it, before the copy joins the world as a fresh one would.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -80,6 +86,10 @@ public:
     virtual void onAppQuit() {}
     virtual void onTriggerEnter(Collider& /*other*/) {}
     virtual void onTriggerExit(Collider& /*other*/) {}
+    // True only for types whose state beyond their registered fields
+    // onRecycle() can put back, and whose fields copy as they are.
+    virtual bool recyclable() const { return false; }
+    virtual void onRecycle() {}
 
 private:
     friend class Object;

@@ -22,6 +22,7 @@ HandleId HandleTable::acquire(Handled* target) {
     } else {
         index = static_cast<uint32_t>(s.size());
         s.emplace_back();
+        f.reserve(s.capacity());  // so that release never allocates
     }
     s[index].target = target;
     return {index, s[index].generation};

@@ -65,9 +65,21 @@ std::unique_ptr<Object> Object::takeChild(Object& child) {
     return owned;
 }
 
+void Object::leaveCopy(const Object* root) {
+    if (copyRoot_ != root) return;
+    copyRoot_ = nullptr;
+    for (auto& c : children_) c->leaveCopy(root);
+}
+
 void Object::setParent(Object* parent, bool keepWorldPose) {
     if (parent == parent_) return;
     assert(parent != this && (!parent || !parent->isDescendantOf(*this)));
+    // A copy's root may move; a part moved out of it or into it spoils it.
+    if (copyRoot_ && copyRoot_ != this) {
+        spoilCopy();
+        leaveCopy(copyRoot_);
+    }
+    if (parent) parent->spoilCopy();
     const Vec3 worldPos = position();
     const Quat worldRot = rotation();
     const Vec3 worldScale = lossyScale();
@@ -173,6 +185,7 @@ void Object::rotateSelf(const Vec3& eulerDegrees) {
 
 void Object::attachComponent(std::unique_ptr<Component> c, std::type_index type) {
     c->object_ = this;
+    spoilCopy();
     if (!c->type_) c->type_ = &TypeRegistry::global().ensure(type);
     Component& ref = *c;
     components_.push_back(std::move(c));
@@ -181,6 +194,7 @@ void Object::attachComponent(std::unique_ptr<Component> c, std::type_index type)
 
 void Object::adoptChild(std::unique_ptr<Object> child) {
     assert(!child->parent_ && !child->registered_);
+    spoilCopy();
     child->parent_ = this;
     child->markTransformDirty();
     child->refreshActiveInHierarchy(activeInHierarchy_);

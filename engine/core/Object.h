@@ -15,6 +15,7 @@
 namespace engine {
 
 class World;
+struct Template;
 
 class Object final : public Handled {
 public:
@@ -131,6 +132,12 @@ private:
     void updateWorldCache() const;
     void refreshActiveInHierarchy(bool parentActive);
     std::unique_ptr<Object> takeChild(Object& child);
+    // A copy that gains or loses an object or component no longer matches
+    // its template, so it is not kept for reuse.
+    void spoilCopy() {
+        if (copyRoot_) copyRoot_->copyIntact_ = false;
+    }
+    void leaveCopy(const Object* root);
 
     World* world_;
     std::string name_;
@@ -146,6 +153,11 @@ private:
     bool transformMoved_ = false;  // in the world's list of moved objects
 
     Object* parent_ = nullptr;
+    // Set on every object of a copy made by World::instantiate: its root, and
+    // on the root the template and whether the copy still matches it.
+    Object* copyRoot_ = nullptr;
+    const Template* copyOf_ = nullptr;
+    bool copyIntact_ = false;
     std::vector<std::unique_ptr<Object>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 

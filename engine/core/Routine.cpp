@@ -15,6 +15,7 @@ constexpr std::size_t kClasses = 32;
 
 struct FramePool {
     std::vector<void*> free[kClasses];
+    std::size_t made[kClasses] = {};  // frames of each class in existence
     ~FramePool() {
         for (auto& list : free)
             for (void* p : list) std::free(p);
@@ -36,7 +37,10 @@ void* Routine::promise_type::operator new(std::size_t size) {
             list.pop_back();
             return p;
         }
+        // Room to take every frame of the class back, so freeing one never allocates.
+        list.reserve(++pool().made[c]);
         if (void* p = std::malloc(c * kStep)) return p;
+        --pool().made[c];
         throw std::bad_alloc();
     }
     if (void* p = std::malloc(size)) return p;

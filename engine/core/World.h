@@ -92,6 +92,10 @@ public:
                         Object* parent = nullptr);
     // A copy at the template's own pose.
     Object& instantiate(const Template& t, Object* parent = nullptr);
+    // Told of every template that loaded content refers to: one whose copies
+    // can be reused gets spares built ahead, one a frame, so that making its
+    // copies during play allocates nothing.
+    void expectCopies(const Template& t);
     // Marks an object (and its children) to be destroyed at the end of this
     // frame, or of the frame at which `delaySeconds` of game time have passed.
     // Once marked, its components get no more update, routine step or delayed
@@ -159,6 +163,8 @@ public:
 
     // Interns a name for the life of the process.
     static const std::string* intern(std::string_view name);
+    // The interned name, or nullptr when it never was.
+    static const std::string* interned(std::string_view name);
 
 private:
     struct Invocation {
@@ -191,6 +197,24 @@ private:
     void listComponent(Component& c);
     void unloadForScene();
 
+    // Copies of templates kept for reuse (see Component::recyclable).
+    struct CopyPool {
+        const Template* source;
+        std::unique_ptr<Object> prototype;  // as built, never in the world
+        std::vector<std::unique_ptr<Object>> parked;
+        size_t out = 0;  // copies handed out and not back yet
+    };
+    CopyPool* poolOf(const Template& t);
+    std::unique_ptr<Object> makeCopy(const Template& t);
+    std::unique_ptr<Object> buildCopy(const Template& t);
+    std::unique_ptr<Object> buildSilently(const Template& t);
+    void release(std::unique_ptr<Object> top);
+    void topUpPools();
+    static bool recyclableTree(const Object& o);
+    static void renewTree(Object& o, const Object& prototype);
+    static void recycleTree(Object& o);
+    static void expireTree(Object& o);
+
     Time time_;
     Random random_;
     Log* log_;
@@ -216,6 +240,8 @@ private:
     bool listsDirty_ = false;
 
     std::vector<Invocation> invocations_;
+    std::vector<CopyPool> copyPools_;
+    std::vector<const Template*> templatesSeen_;  // by expectCopies
 
     // Routine slots are pooled; waiting lists hold (slot, generation) so a stopped
     // routine's stale entry is skipped.

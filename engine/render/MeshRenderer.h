@@ -31,6 +31,7 @@ public:
     ~MeshRenderer() override { leave(); }
     void onEnable() override;
     void onDisable() override { leave(); }
+    bool recyclable() const override { return true; }
 
     void setMesh(Primitive p) { mesh = MeshRef::of(p); }
     void setModel(const Model& m) { mesh = MeshRef::of(m); }

@@ -11,11 +11,24 @@ namespace engine {
 namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kParticleCap = 100000;
+
+// From the system's handle: repeatable from run to run, different from one
+// system to the next.
+uint64_t seedOf(HandleId h) {
+    return 0x9e3779b97f4a7c15ull ^ h.slot;
+}
 }  // namespace
 
-// Seeded from the system's handle: repeatable from run to run, different from
-// one system to the next.
-ParticleSystem::ParticleSystem() : random_(0x9e3779b97f4a7c15ull ^ handle().slot) {}
+ParticleSystem::ParticleSystem() : random_(seedOf(handle())) {}
+
+// The buffer keeps its room for the next life, or makes it now on a spare.
+void ParticleSystem::onRecycle() {
+    particles_.clear();
+    particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
+    random_.seed(seedOf(handle()));
+    emitting_ = false;
+    emitDebt_ = 0;
+}
 
 void ParticleSystem::onEnable() {
     membership_.join(*this);

@@ -50,6 +50,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void update() override;
+    bool recyclable() const override { return true; }
+    void onRecycle() override;
 
     void play();
     void stop() { emitting_ = false; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ContentError.h"
 
@@ -168,6 +169,7 @@ void Codec<TemplateRef>::load(TemplateRef& v, const json& j, LoadContext& c) {
     const std::string name = j.get<std::string>();
     if (!c.assets()->hasTemplateFile(name)) c.fail("unknown template \"" + name + "\"");
     v.target = &c.assets()->templ(*c.world(), name);
+    c.world()->expectCopies(*v.target);
 }
 
 json Codec<TemplateRef>::dump(const TemplateRef& v) {

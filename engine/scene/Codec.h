@@ -73,6 +73,9 @@ struct FieldInfo {
     std::string name;
     std::function<void(void* self, const nlohmann::json&, LoadContext&)> load;
     std::function<nlohmann::json(const void* self)> dump;
+    // Assigns the value of `from` to `self`; empty for values that cannot be
+    // copied as they are (references into their own tree, shared records).
+    std::function<void(void* self, const void* from)> copy;
 };
 
 template <class V, class Enable = void>
@@ -277,16 +280,55 @@ private:
     std::vector<FieldInfo>& fields_;
 };
 
+template <class M>
+struct IsHandleValue : std::false_type {};
+template <class T>
+struct IsHandleValue<Ref<T>> : std::true_type {};
+template <class T>
+struct IsHandleValue<std::shared_ptr<T>> : std::true_type {};
+template <class M>
+struct IsList : std::false_type {};
+template <class T>
+struct IsList<std::vector<T>> : std::true_type {};
+
+// Whether a copy of the value means the same in another copy of a template:
+// a reference would still name the first tree, a shared record would be shared.
+template <class M>
+bool copiesAsIs() {
+    if constexpr (IsHandleValue<M>::value || !std::is_copy_assignable_v<M>) {
+        return false;
+    } else if constexpr (IsList<M>::value) {
+        return copiesAsIs<typename M::value_type>();
+    } else if constexpr (requires(RecordBuilder<M>& b) { M::reflect(b); }) {
+        // A record read by a codec of its own may hold anything.
+        if constexpr (requires { Codec<M>::fields(); }) {
+            for (const FieldInfo& f : Codec<M>::fields())
+                if (!f.copy) return false;
+            return true;
+        } else {
+            return false;
+        }
+    } else {
+        return true;
+    }
+}
+
 template <class Owner, class M>
 FieldInfo makeField(std::string name, M Owner::*member) {
-    return FieldInfo{
-        std::move(name),
-        [member](void* self, const nlohmann::json& j, LoadContext& c) {
-            Codec<M>::load(static_cast<Owner*>(self)->*member, j, c);
-        },
-        [member](const void* self) -> nlohmann::json {
-            return Codec<M>::dump(static_cast<const Owner*>(self)->*member);
-        }};
+    FieldInfo f{std::move(name),
+                [member](void* self, const nlohmann::json& j, LoadContext& c) {
+                    Codec<M>::load(static_cast<Owner*>(self)->*member, j, c);
+                },
+                [member](const void* self) -> nlohmann::json {
+                    return Codec<M>::dump(static_cast<const Owner*>(self)->*member);
+                },
+                {}};
+    if constexpr (std::is_copy_assignable_v<M>)
+        if (copiesAsIs<M>())
+            f.copy = [member](void* self, const void* from) {
+                static_cast<Owner*>(self)->*member = static_cast<const Owner*>(from)->*member;
+            };
+    return f;
 }
 
 template <class R>

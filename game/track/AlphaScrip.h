@@ -10,6 +10,7 @@ class AlphaScrip : public engine::Component {
 public:
     float speedFade = 0;
     void update() override;
+    bool recyclable() const override { return true; }
     static void reflect(engine::TypeBuilder<AlphaScrip>& b);
 
 private:

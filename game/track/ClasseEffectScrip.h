@@ -10,6 +10,7 @@ class ClasseEffectScrip : public engine::Component {
 public:
     float time = 0;
     void start() override;
+    bool recyclable() const override { return true; }
     static void reflect(engine::TypeBuilder<ClasseEffectScrip>& b);
 };
 

@@ -9,6 +9,7 @@ namespace game {
 class PointScrip : public engine::Component {
 public:
     engine::Color color;
+    bool recyclable() const override { return true; }
     static void reflect(engine::TypeBuilder<PointScrip>& b);
 };
 
