@@ -204,8 +204,11 @@ void Audio::playOneShot(AudioSource& source, const AudioClip& clip, float volume
     VoiceSettings s = settingsOf(source, volumeScale);
     s.loop = false;
     pushLevels(false);
-    if (VoiceId v = backend_->startVoice(startOf(clip, VoiceKind::OneShot, s)))
+    if (VoiceId v = backend_->startVoice(startOf(clip, VoiceKind::OneShot, s))) {
+        // Room for a burst (a magnet's coins) from the first one-shot on.
+        if (e.oneShots.capacity() < 32) e.oneShots.reserve(32);
         e.oneShots.push_back({v, volumeScale});
+    }
 }
 
 void Audio::playAtPoint(const AudioClip& clip, const Vec3& position, float volume) {

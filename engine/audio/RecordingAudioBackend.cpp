@@ -7,6 +7,9 @@
 namespace engine {
 
 PlayedEvent& PlayedLog::push() {
+    // The whole ring at the first event: growing it later would allocate in
+    // the middle of a run.
+    if (slots_.capacity() < capacity_) slots_.reserve(capacity_);
     if (slots_.size() < capacity_) return slots_.emplace_back();
     PlayedEvent& slot = slots_[oldest_];
     oldest_ = (oldest_ + 1) % slots_.size();
@@ -84,6 +87,7 @@ VoiceId RecordingAudioBackend::startVoice(const VoiceStart& start) {
     }
 
     const VoiceId id = next_++;
+    if (voices_.capacity() < kVoicesReserved) voices_.reserve(kVoicesReserved);
     voices_.emplace_back(id, Voice{start.clip->lengthSeconds(), 0, s, false});
     return id;
 }

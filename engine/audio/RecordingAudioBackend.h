@@ -87,6 +87,8 @@ class RecordingAudioBackend final : public AudioBackend {
 public:
     // Only the latest events are kept, so a long silent session stays small.
     static constexpr size_t kMaxEvents = 10000;
+    // Voices at once before their list grows (a magnet run sounds dozens).
+    static constexpr size_t kVoicesReserved = 128;
 
     std::string name() const override { return "recording"; }
 

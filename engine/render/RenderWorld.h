@@ -51,7 +51,11 @@ public:
     void remove(Light& l) { std::erase(lights_, &l); }
     void add(RenderSettings& s) { settings_.push_back(&s); }
     void remove(RenderSettings& s) { std::erase(settings_, &s); }
-    void add(ParticleSystem& p) { particles_.push_back(&p); }
+    void add(ParticleSystem& p) {
+        // Effects come and go in bursts during a run: room for many at once.
+        if (particles_.capacity() < 256) particles_.reserve(256);
+        particles_.push_back(&p);
+    }
     void remove(ParticleSystem& p) { std::erase(particles_, &p); }
     void add(LineRenderer& l) { lines_.push_back(&l); }
     void remove(LineRenderer& l) { std::erase(lines_, &l); }
