@@ -436,27 +436,21 @@ void UiOverlay::Impl::uploadAtlas(GlyphAtlas& atlas, Font& font) {
     if (!made && t.height == atlas.height() && !atlas.dirty()) return;
     glActiveTexture(GL_TEXTURE0 + kGlyphUnit);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (made) {
-        glGenTextures(1, &t.name);
-        glBindTexture(GL_TEXTURE_2D, t.name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        t.pixelSize = atlas.pixelSize();
-    } else {
-        glBindTexture(GL_TEXTURE_2D, t.name);
-    }
-    if (made || t.height != atlas.height()) {
-        // New, or grown: the whole picture.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED,
-                     GL_UNSIGNED_BYTE, atlas.pixels().data());
-        t.height = atlas.height();
-    } else {
-        const int top = atlas.dirtyTop(), rows = atlas.dirtyBottom() - atlas.dirtyTop();
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, atlas.width(), rows, GL_RED, GL_UNSIGNED_BYTE,
-                        atlas.pixels().data() + static_cast<size_t>(top) * atlas.width());
-    }
+    // New glyphs go into a new texture, whole: writing into the one the frame
+    // before still reads would make a rasteriser that draws on threads of its
+    // own (llvmpipe) stop until that frame is done. The old one is freed once
+    // the driver is through with it.
+    if (!made) glDeleteTextures(1, &t.name);
+    glGenTextures(1, &t.name);
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, atlas.pixels().data());
+    t.pixelSize = atlas.pixelSize();
+    t.height = atlas.height();
     atlas.markUploaded();
     ++stats.uploads;
 }
