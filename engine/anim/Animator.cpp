@@ -46,7 +46,12 @@ int Animator::parameter(int id, std::string_view name, ParameterKind kind) const
     if (index >= 0 && controller->parameters[static_cast<size_t>(index)].kind == kind) return index;
     if (std::find(reportedIds_.begin(), reportedIds_.end(), id) == reportedIds_.end()) {
         reportedIds_.push_back(id);
-        const std::string which = name.empty() ? "with id " + std::to_string(id) : "\"" + std::string(name) + "\"";
+        // Appended, not concatenated: g++ 12 at -O3 warns falsely on operator+ here.
+        std::string which;
+        if (name.empty())
+            which.append("with id ").append(std::to_string(id));
+        else
+            which.append("\"").append(name).append("\"");
         std::string why;
         if (!controller)
             why = "it has no controller";

@@ -8,6 +8,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Overlap.h"
 
 namespace engine {
 
@@ -56,16 +57,22 @@ ShapeKey keyOf(const Collider& c, Collider::Shape shape, const Vec3& scale) {
 }
 
 struct Body {
-    // What each step's check reads comes first, in one cache line or two.
     Collider* collider;
-    ShapeKey key;
-    Collider::Shape kind;
-    bool moved = false;  // its object moved since the last sync of every body
     std::unique_ptr<btCollisionShape> shape;
     HandleId handle;
     HandleId moverRoot;  // empty for static colliders
-    size_t index = 0;    // in Impl::bodies
+    size_t index = 0;    // in Impl::bodies and Impl::watch
     btCollisionObject object;
+};
+
+// What each step's check of a body reads, kept apart from the bodies in one
+// array: the walk over it then touches only the colliders themselves.
+struct Watch {
+    Collider* collider;
+    ShapeKey key;  // what the shape was built from
+    Collider::Shape kind;
+    bool built = false;  // the shape exists
+    bool moved = false;  // its object moved since the last sync of every body
 };
 
 // Solid colliders outside a mover's own hierarchy block it.
@@ -118,8 +125,104 @@ private:
     btPersistentManifold* manifold_ = nullptr;
 };
 
-// Pairs that can raise a trigger event get Bullet's narrow phase; the others
-// (a runner standing on the road, a runner inside its own zones) get none.
+bool simple(const btCollisionShape* s) {
+    const int type = s->getShapeType();
+    return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE ||
+           type == CAPSULE_SHAPE_PROXYTYPE;
+}
+
+// A shape as the exact overlap tests see it: its full size, no margin.
+struct Volume {
+    int type;
+    OverlapSphere sphere;
+    OverlapCapsule capsule;
+    OverlapBox box;
+};
+
+Volume volumeOf(const btCollisionShape* s, const btTransform& t) {
+    const Vec3 origin = glmOf(t.getOrigin());
+    Volume v{s->getShapeType(), {}, {}, {}};
+    switch (v.type) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            v.sphere = {origin, static_cast<const btSphereShape*>(s)->getRadius()};
+            break;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto* cap = static_cast<const btCapsuleShape*>(s);
+            const Vec3 along =
+                glmOf(t.getBasis().getColumn(cap->getUpAxis())) * cap->getHalfHeight();
+            v.capsule = {origin - along, origin + along, cap->getRadius()};
+            break;
+        }
+        default:
+            v.box.center = origin;
+            for (int i = 0; i < 3; ++i) v.box.axes[i] = glmOf(t.getBasis().getColumn(i));
+            v.box.half = glmOf(static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin());
+            break;
+    }
+    return v;
+}
+
+Volume volumeOf(const btCollisionObjectWrapper* w) {
+    return volumeOf(w->getCollisionShape(), w->getWorldTransform());
+}
+
+bool overlap(const Volume& a, const Volume& b) {
+    if (a.type > b.type) return overlap(b, a);  // box < sphere < capsule
+    switch (a.type) {
+        case BOX_SHAPE_PROXYTYPE:
+            if (b.type == BOX_SHAPE_PROXYTYPE) return overlaps(a.box, b.box);
+            if (b.type == SPHERE_SHAPE_PROXYTYPE) return overlaps(b.sphere, a.box);
+            return overlaps(b.capsule, a.box);
+        case SPHERE_SHAPE_PROXYTYPE:
+            if (b.type == SPHERE_SHAPE_PROXYTYPE) return overlaps(a.sphere, b.sphere);
+            return overlaps(a.sphere, b.capsule);
+        default: return overlaps(a.capsule, b.capsule);
+    }
+}
+static_assert(BOX_SHAPE_PROXYTYPE < SPHERE_SHAPE_PROXYTYPE &&
+              SPHERE_SHAPE_PROXYTYPE < CAPSULE_SHAPE_PROXYTYPE);
+
+// The narrow phase of a trigger pair of simple shapes: an exact overlap test
+// instead of Bullet's margin-rounded, contact-cached answer (and its full
+// distance search, which a sphere and a box would get). Its manifold comes
+// and goes as the eventless pair's does and holds one point while the
+// shapes overlap.
+class TriggerPair final : public btCollisionAlgorithm {
+public:
+    explicit TriggerPair(const btCollisionAlgorithmConstructionInfo& info)
+        : btCollisionAlgorithm(info) {}
+    ~TriggerPair() override {
+        if (manifold_) m_dispatcher->releaseManifold(manifold_);
+    }
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo&, btManifoldResult*) override {
+        if (!manifold_)
+            manifold_ =
+                m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+        const bool now = overlap(volumeOf(a), volumeOf(b));
+        if (now == (manifold_->getNumContacts() > 0)) return;
+        if (now)
+            manifold_->addManifoldPoint(btManifoldPoint(a->getWorldTransform().getOrigin(),
+                                                        b->getWorldTransform().getOrigin(),
+                                                        btVector3(0, 1, 0), 0));
+        else
+            manifold_->clearManifold();
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& out) override {
+        if (manifold_) out.push_back(manifold_);
+    }
+
+private:
+    btPersistentManifold* manifold_ = nullptr;
+};
+
+// Pairs that can raise a trigger event get an exact overlap test (Bullet's
+// narrow phase for shapes it has no such test for); the others (a runner
+// standing on the road, a runner inside its own zones) get none.
 class Dispatcher final : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
@@ -127,11 +230,14 @@ public:
                                         const btCollisionObjectWrapper* b,
                                         btPersistentManifold* shared,
                                         ebtDispatcherQueryType query) override {
-        if (query != BT_CONTACT_POINT_ALGORITHMS ||
-            !eventless(a->getCollisionObject(), b->getCollisionObject()))
+        if (query != BT_CONTACT_POINT_ALGORITHMS)
             return btCollisionDispatcher::findAlgorithm(a, b, shared, query);
         btCollisionAlgorithmConstructionInfo info(this, 0);
-        return new (allocateCollisionAlgorithm(sizeof(EventlessPair))) EventlessPair(info);
+        if (eventless(a->getCollisionObject(), b->getCollisionObject()))
+            return new (allocateCollisionAlgorithm(sizeof(EventlessPair))) EventlessPair(info);
+        if (simple(a->getCollisionShape()) && simple(b->getCollisionShape()))
+            return new (allocateCollisionAlgorithm(sizeof(TriggerPair))) TriggerPair(info);
+        return btCollisionDispatcher::findAlgorithm(a, b, shared, query);
     }
 };
 
@@ -171,6 +277,7 @@ struct Physics::Impl {
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     std::vector<std::unique_ptr<Body>> bodies;
+    std::vector<Watch> watch;  // one per body, in the same order
 
     struct Pair {
         Ref<Collider> a, b;
@@ -185,6 +292,8 @@ struct Physics::Impl {
     // Bodies added since the last step: their broadphase bounds still lack the
     // contact margin that the step's refresh adds.
     std::vector<Body*> unbounded;
+    // The bodies of movers: Bullet's active objects, whose bounds each pass refreshes.
+    std::vector<Body*> movers;
 
     static Body* bodyOf(const Collider& c) { return static_cast<Body*>(c.physicsBody); }
 
@@ -237,25 +346,35 @@ struct Physics::Impl {
         for (Object* o : moved)
             for (size_t i = 0; i < o->componentCount(); ++i)
                 if (auto* c = dynamic_cast<Collider*>(&o->component(i)); c && c->physicsBody)
-                    bodyOf(*c)->moved = true;
-        for (auto& b : bodies) {
-            if (b->moved || !b->shape ||
-                !(keyOf(*b->collider, b->kind, b->collider->syncedScale) == b->key))
-                sync(*b);
-            b->moved = false;
+                    watch[bodyOf(*c)->index].moved = true;
+        // Mostly colliders that are not in cache: fetch them ahead.
+        constexpr size_t kAhead = 8;
+        const size_t n = watch.size();
+        for (size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n) {
+                const auto* ahead = reinterpret_cast<const char*>(watch[i + kAhead].collider);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+            Watch& w = watch[i];
+            if (w.moved || !w.built ||
+                !(keyOf(*w.collider, w.kind, w.collider->syncedScale) == w.key))
+                sync(*bodies[i]);
+            w.moved = false;
         }
     }
 
     // Brings a body's shape and transform up to date with its collider.
     void sync(Body& b) {
         Collider& c = *b.collider;
+        Watch& w = watch[b.index];
         const Object& o = c.object();
         const ShapeKey key =
-            keyOf(c, b.kind, c.syncedStamp == o.transformStamp() ? c.syncedScale : o.lossyScale());
-        if (c.syncedStamp == o.transformStamp() && b.shape && key == b.key) return;
-        if (!b.shape || !(key == b.key)) {
+            keyOf(c, w.kind, c.syncedStamp == o.transformStamp() ? c.syncedScale : o.lossyScale());
+        if (c.syncedStamp == o.transformStamp() && w.built && key == w.key) return;
+        if (!w.built || !(key == w.key)) {
             // A pair's narrow phase was chosen by what the collider was.
-            if (b.shape && key.trigger != b.key.trigger && b.object.getBroadphaseHandle())
+            if (w.built && key.trigger != w.key.trigger && b.object.getBroadphaseHandle())
                 world.getPairCache()->cleanProxyFromPairs(b.object.getBroadphaseHandle(),
                                                           &dispatcher);
             b.shape = makeShape(c, key.scale);
@@ -263,7 +382,8 @@ struct Physics::Impl {
             int flags = b.object.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
             if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             b.object.setCollisionFlags(flags);
-            b.key = key;
+            w.key = key;
+            w.built = true;
             c.syncedScale = key.scale;
         }
         b.object.setWorldTransform(worldTransform(c));
@@ -306,7 +426,6 @@ void Physics::add(Collider& c) {
     if (c.physicsBody) return;
     auto body = std::make_unique<Body>();
     body->collider = &c;
-    body->kind = c.shape();
     body->handle = c.handle();
     body->object.setUserPointer(body.get());
     c.physicsBody = body.get();
@@ -316,14 +435,18 @@ void Physics::add(Collider& c) {
     body->moverRoot = root ? root->handle() : HandleId{};
     impl_->world_ = &c.world();
     c.object().watchTransform();
-    impl_->sync(*body);
-    const int group = c.isMover ? kMoverGroup : kStaticGroup;
-    const int mask = c.isMover ? (kStaticGroup | kMoverGroup | kQueryGroup) : (kMoverGroup | kQueryGroup);
-    impl_->world.addCollisionObject(&body->object, group, mask);
-    if (!c.isMover) body->object.setActivationState(ISLAND_SLEEPING);
-    impl_->unbounded.push_back(body.get());
     body->index = impl_->bodies.size();
+    impl_->watch.push_back(Watch{&c, {}, c.shape()});
+    Body* b = body.get();
     impl_->bodies.push_back(std::move(body));
+    impl_->sync(*b);
+    const int group = c.isMover ? kMoverGroup : kStaticGroup;
+    const int mask =
+        c.isMover ? (kStaticGroup | kMoverGroup | kQueryGroup) : (kMoverGroup | kQueryGroup);
+    impl_->world.addCollisionObject(&b->object, group, mask);
+    if (!c.isMover) b->object.setActivationState(ISLAND_SLEEPING);
+    impl_->unbounded.push_back(b);
+    if (c.isMover) impl_->movers.push_back(b);
 }
 
 void Physics::remove(Collider& c) {
@@ -332,11 +455,14 @@ void Physics::remove(Collider& c) {
     impl_->world.removeCollisionObject(&b->object);
     c.physicsBody = nullptr;
     std::erase(impl_->unbounded, b);
+    std::erase(impl_->movers, b);
     auto& bodies = impl_->bodies;
     const size_t at = b->index;
     std::swap(bodies[at], bodies.back());
     bodies[at]->index = at;
     bodies.pop_back();
+    std::swap(impl_->watch[at], impl_->watch.back());
+    impl_->watch.pop_back();
     // A collider that goes away leaves its pairs without a leave event.
     std::erase_if(impl_->overlapping, [&](const Impl::Pair& p) {
         return p.a.get() == &c || p.b.get() == &c;
@@ -371,7 +497,19 @@ void Physics::physicsStep(World& /*world*/) {
     for (Body* b : m.unbounded) m.world.updateSingleAabb(&b->object);
     m.unbounded.clear();
     keepProxiesStaged(m.broadphase);
-    m.world.performDiscreteCollisionDetection();
+    const int stage = m.broadphase.m_stageCurrent;
+    // Bullet's collision pass, but its refresh of the active bodies' bounds
+    // over the movers alone instead of a walk over every body.
+    std::sort(m.movers.begin(), m.movers.end(), [](const Body* a, const Body* b) {
+        return a->object.getWorldArrayIndex() < b->object.getWorldArrayIndex();
+    });
+    for (Body* b : m.movers) m.world.updateSingleAabb(&b->object);
+    m.world.computeOverlappingPairs();
+    m.dispatcher.dispatchAllCollisionPairs(m.world.getPairCache(), m.world.getDispatchInfo(),
+                                           &m.dispatcher);
+    // The pass moved on to the next stage, an empty one; going back keeps
+    // every proxy in one stage, so the next step has none to move.
+    m.broadphase.m_stageCurrent = stage;
 
     // Overlapping pairs with a trigger among them, as they stand now.
     m.current.clear();
@@ -575,7 +713,12 @@ int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
                     m_collisionFilterMask = kStaticGroup | kMoverGroup;
                 }
                 bool needsCollision(btBroadphaseProxy* proxy) const override {
-                    return filter(static_cast<btCollisionObject*>(proxy->m_clientObject));
+                    const auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                    if (!filter(o)) return false;
+                    // Only what the capsule itself overlaps can press into it: the
+                    // ground it stands on a skin's width below needs no contact search.
+                    const btCollisionShape* s = o->getCollisionShape();
+                    return !simple(s) || overlap(probeVolume, volumeOf(s, o->getWorldTransform()));
                 }
                 btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                                          const btCollisionObjectWrapper*, int, int) override {
@@ -590,11 +733,13 @@ int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
                     return 0;
                 }
                 const Blocks& filter;
+                Volume probeVolume{};
                 const btCollisionObject* probeObj = nullptr;
                 btVector3 push{0, 0, 0};
                 int count = 0;
             } cb(blocks);
             cb.probeObj = &probe;
+            cb.probeVolume = volumeOf(&capsule, probe.getWorldTransform());
             m.world.contactTest(&probe, cb);
             if (cb.count == 0) return;
             pos += glmOf(cb.push / static_cast<btScalar>(cb.count));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -87,6 +89,58 @@ TEST(Triggers, ChildTriggerOfAMoverSeesItems) {
     box(w, "Coin", {2.5f, 1, 0}, Vec3(0.5f), true);
     w.step(kDt);
     EXPECT_EQ(zoneRec.events, (std::vector<std::string>{"enter Coin"}));
+}
+
+TEST(Triggers, MeetAtTheShapesThemselvesTheStepTheyTouchAndPart) {
+    // A zone turned 45 degrees: its corner reaches x = sqrt 2 from its centre,
+    // and its bounds reach well beyond its faces on the diagonals.
+    World w;
+    Object& r = runner(w, {0, 0, 0});
+    Object& zone = box(w, "Zone", {0, 1, 10}, Vec3(2), true, &r);
+    zone.setLocalEulerAngles({0, 45, 0});
+    auto& rec = zone.addComponent<Recorder>();
+    Object& coin = w.createObject("Coin");
+    coin.addComponent<SphereCollider>().radius = 0.25f;
+    const float corner = std::sqrt(2.0f) + 0.25f;
+    const float e = 0.005f;  // well under the rounding a collision margin gives a corner
+    struct Step {
+        Vec3 at;
+        std::vector<std::string> events;  // all so far
+    };
+    const Step steps[] = {
+        {{corner + e, 1, 10}, {}},
+        {{corner - e, 1, 10}, {"enter Coin"}},
+        {{corner - e, 1, 10}, {"enter Coin"}},
+        {{corner + e, 1, 10}, {"enter Coin", "exit Coin"}},
+        // Inside the zone's bounds, 0.41 off its face.
+        {{1, 1, 11}, {"enter Coin", "exit Coin"}},
+        {{1 - 0.15f, 1, 11 - 0.15f}, {"enter Coin", "exit Coin", "enter Coin"}},
+    };
+    for (const Step& s : steps) {
+        coin.setPosition(s.at);
+        w.step(kDt);
+        EXPECT_EQ(rec.events, s.events) << "coin at " << s.at.x << ", " << s.at.z;
+    }
+}
+
+TEST(Triggers, AColliderDisabledInsideLeavesSilentlyAndEntersAgainWhenEnabled) {
+    World w;
+    Object& r = runner(w, {0, 0, 0});
+    auto& rRec = r.addComponent<Recorder>();
+    Object& coin = box(w, "Coin", {0, 0.8f, 0.3f}, Vec3(0.5f), true);
+    w.step(kDt);
+    ASSERT_EQ(rRec.events, (std::vector<std::string>{"enter Coin"}));
+    coin.getComponent<BoxCollider>()->setEnabled(false);
+    w.step(kDt);
+    w.step(kDt);
+    EXPECT_EQ(rRec.events.size(), 1u);
+    coin.getComponent<BoxCollider>()->setEnabled(true);
+    w.step(kDt);
+    EXPECT_EQ(rRec.events, (std::vector<std::string>{"enter Coin", "enter Coin"}));
+    w.destroy(coin);
+    w.step(kDt);
+    w.step(kDt);
+    EXPECT_EQ(rRec.events.size(), 2u);
 }
 
 TEST(CharacterMover, FallsLandsAndRuns) {
