@@ -27,6 +27,7 @@
 
 namespace bench {
 std::uint64_t heapAllocations();  // BenchMain.cpp
+std::uint64_t newAllocations();
 }
 
 namespace {
@@ -119,13 +120,17 @@ void BM_RenderFrame(benchmark::State& state) {
             for (int i = 0; i < 5; ++i) renderer->render(scene.world, w, h);
             glFinish();
             const std::uint64_t before = bench::heapAllocations();
+            const std::uint64_t newBefore = bench::newAllocations();
             for (auto _ : state) {
                 renderer->render(scene.world, w, h);
                 glFinish();
             }
-            // Ours and the driver's, which is free to allocate.
+            // Ours and the driver's (which is free to allocate), and ours alone.
             state.counters["allocs/frame"] =
                 static_cast<double>(bench::heapAllocations() - before) /
+                static_cast<double>(state.iterations());
+            state.counters["ownAllocs/frame"] =
+                static_cast<double>(bench::newAllocations() - newBefore) /
                 static_cast<double>(state.iterations());
             state.counters["drawCalls"] = renderer->stats().drawCalls;
             state.counters["instances"] = renderer->stats().instances;
