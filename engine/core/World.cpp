@@ -40,6 +40,16 @@ World::World(WorldConfig config)
         ownedAssets_ = std::make_unique<Assets>(Assets::defaultRoot());
         assets_ = ownedAssets_.get();
     }
+    // Room up front for what a running scene grows by turns (pooled copies
+    // parked as roots, delayed destroys), so a run's peaks allocate nothing.
+    roots_.reserve(1024);
+    frameWaiters_.reserve(256);
+    frameWaitersNext_.reserve(256);
+    timeWaiters_.reserve(256);
+    delayedDestroys_.reserve(256);
+    destroyQueue_.reserve(256);
+    componentDestroyQueue_.reserve(64);
+    markStack_.reserve(256);
     previousCurrent_ = gCurrent;
     gCurrent = this;
 }
