@@ -163,22 +163,16 @@ bool eventless(const btCollisionObject* a, const btCollisionObject* b) {
     return ba->collider->isMover && bb->collider->isMover && ba->moverRoot == bb->moverRoot;
 }
 
-// Stands in for the narrow phase of an eventless pair. It holds a contact
-// manifold, made and freed when the real algorithm would make and free its
-// own, so the dispatcher's manifold list (whose order is the order of the
-// trigger events) stays as it would be; it never holds a contact point.
-class EventlessPair final : public btCollisionAlgorithm {
+// A pair's narrow phase that holds one contact manifold, made on the pair's
+// first step and freed with the pair, as Bullet's own algorithms do, so the
+// dispatcher's manifold list (whose order is the order of the trigger
+// events) stays as it would be.
+class ManifoldPair : public btCollisionAlgorithm {
 public:
-    explicit EventlessPair(const btCollisionAlgorithmConstructionInfo& info)
+    explicit ManifoldPair(const btCollisionAlgorithmConstructionInfo& info)
         : btCollisionAlgorithm(info) {}
-    ~EventlessPair() override {
+    ~ManifoldPair() override {
         if (manifold_) m_dispatcher->releaseManifold(manifold_);
-    }
-    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
-                          const btDispatcherInfo&, btManifoldResult*) override {
-        if (!manifold_)
-            manifold_ =
-                m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
     }
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
                                    btManifoldResult*) override {
@@ -188,8 +182,28 @@ public:
         if (manifold_) out.push_back(manifold_);
     }
 
+protected:
+    btPersistentManifold& manifold(const btCollisionObjectWrapper* a,
+                                   const btCollisionObjectWrapper* b) {
+        if (!manifold_)
+            manifold_ =
+                m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+        return *manifold_;
+    }
+
 private:
     btPersistentManifold* manifold_ = nullptr;
+};
+
+// Stands in for the narrow phase of an eventless pair: its manifold never
+// holds a contact point.
+class EventlessPair final : public ManifoldPair {
+public:
+    using ManifoldPair::ManifoldPair;
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo&, btManifoldResult*) override {
+        manifold(a, b);
+    }
 };
 
 bool simple(const btCollisionShape* s) {
@@ -254,37 +268,21 @@ static_assert(BOX_SHAPE_PROXYTYPE < SPHERE_SHAPE_PROXYTYPE &&
 // distance search, which a sphere and a box would get). Its manifold comes
 // and goes as the eventless pair's does and holds one point while the
 // shapes overlap.
-class TriggerPair final : public btCollisionAlgorithm {
+class TriggerPair final : public ManifoldPair {
 public:
-    explicit TriggerPair(const btCollisionAlgorithmConstructionInfo& info)
-        : btCollisionAlgorithm(info) {}
-    ~TriggerPair() override {
-        if (manifold_) m_dispatcher->releaseManifold(manifold_);
-    }
+    using ManifoldPair::ManifoldPair;
     void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
                           const btDispatcherInfo&, btManifoldResult*) override {
-        if (!manifold_)
-            manifold_ =
-                m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+        btPersistentManifold& m = manifold(a, b);
         const bool now = overlap(volumeOf(a), volumeOf(b));
-        if (now == (manifold_->getNumContacts() > 0)) return;
+        if (now == (m.getNumContacts() > 0)) return;
         if (now)
-            manifold_->addManifoldPoint(btManifoldPoint(a->getWorldTransform().getOrigin(),
-                                                        b->getWorldTransform().getOrigin(),
-                                                        btVector3(0, 1, 0), 0));
+            m.addManifoldPoint(btManifoldPoint(a->getWorldTransform().getOrigin(),
+                                               b->getWorldTransform().getOrigin(),
+                                               btVector3(0, 1, 0), 0));
         else
-            manifold_->clearManifold();
+            m.clearManifold();
     }
-    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                   btManifoldResult*) override {
-        return 1;
-    }
-    void getAllContactManifolds(btManifoldArray& out) override {
-        if (manifold_) out.push_back(manifold_);
-    }
-
-private:
-    btPersistentManifold* manifold_ = nullptr;
 };
 
 // Pairs that can raise a trigger event get an exact overlap test (Bullet's

@@ -130,9 +130,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::glyph(int glyphIndex) {
             font_.rasterise(glyphIndex, pixelSize_,
                             &pixels_[static_cast<size_t>(g.y) * width_ + g.x], width_);
             g.placed = true;
-            if (!dirty()) dirtyTop_ = g.y;
-            dirtyTop_ = std::min(dirtyTop_, g.y);
-            dirtyBottom_ = std::max(dirtyBottom_, g.y + g.box.height);
+            dirty_ = true;
         } else {
             overflowed_ = true;
         }

@@ -60,11 +60,10 @@ public:
     // Some glyph did not fit: the atlas is at its largest and full.
     bool overflowed() const { return overflowed_; }
 
-    // Rows written since the last markUploaded(), [dirtyTop, dirtyBottom).
-    bool dirty() const { return dirtyTop_ < dirtyBottom_; }
-    int dirtyTop() const { return dirtyTop_; }
-    int dirtyBottom() const { return dirtyBottom_; }
-    void markUploaded() { dirtyTop_ = dirtyBottom_ = 0; }
+    // A glyph was drawn in since the last markUploaded() (the drawer uploads
+    // the whole picture again).
+    bool dirty() const { return dirty_; }
+    void markUploaded() { dirty_ = false; }
 
 private:
     bool reserve(int w, int h, int* x, int* y);
@@ -75,7 +74,7 @@ private:
     std::vector<uint8_t> pixels_;
     std::unordered_map<int, Glyph> glyphs_;
     int shelfX_ = 1, shelfY_ = 1, shelfHeight_ = 0;
-    int dirtyTop_ = 0, dirtyBottom_ = 0;
+    bool dirty_ = false;
     bool overflowed_ = false;
     uint64_t serial_;
 };

@@ -17,6 +17,15 @@ using namespace assetjson;
 
 namespace {
 
+// A whole number from `key` within [lo, hi].
+int readCount(const json& j, const char* key, int lo, int hi, LoadContext& c) {
+    const int n = read<int>(j, key, c);
+    if (n < lo || n > hi)
+        failAt(c, key,
+               std::string(key) + " run from " + std::to_string(lo) + " to " + std::to_string(hi));
+    return n;
+}
+
 Model::Part readPart(const json& j, Assets& assets, LoadContext& c, Model::PartShape& shape) {
     if (!j.is_object()) c.fail(std::string("expected a part object, found ") + j.type_name());
     allowKeys(j, c,
@@ -48,21 +57,12 @@ Model::Part readPart(const json& j, Assets& assets, LoadContext& c, Model::PartS
     if (j.contains("segments")) {
         if (!primitiveIsRound(p.mesh))
             failAt(c, "segments", "only a cylinder, cone, sphere or capsule has segments");
-        shape.detail.segments = read<int>(j, "segments", c);
-        if (shape.detail.segments < MeshDetail::kMinSegments ||
-            shape.detail.segments > MeshDetail::kMaxSegments)
-            failAt(c, "segments",
-                   "segments run from " + std::to_string(MeshDetail::kMinSegments) + " to " +
-                       std::to_string(MeshDetail::kMaxSegments));
+        shape.detail.segments =
+            readCount(j, "segments", MeshDetail::kMinSegments, MeshDetail::kMaxSegments, c);
     }
     if (j.contains("rings")) {
         if (!primitiveHasRings(p.mesh)) failAt(c, "rings", "only a sphere or capsule has rings");
-        shape.detail.rings = read<int>(j, "rings", c);
-        if (shape.detail.rings < MeshDetail::kMinRings ||
-            shape.detail.rings > MeshDetail::kMaxRings)
-            failAt(c, "rings",
-                   "rings run from " + std::to_string(MeshDetail::kMinRings) + " to " +
-                       std::to_string(MeshDetail::kMaxRings));
+        shape.detail.rings = readCount(j, "rings", MeshDetail::kMinRings, MeshDetail::kMaxRings, c);
     }
     if (j.contains("uvRect")) {
         const auto r = read<std::vector<float>>(j, "uvRect", c);
