@@ -28,7 +28,7 @@
 namespace bench {
 std::uint64_t heapAllocations();  // BenchMain.cpp
 std::uint64_t newAllocations();
-}
+}  // namespace bench
 
 namespace {
 

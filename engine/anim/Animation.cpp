@@ -44,7 +44,9 @@ AnimationState* Animation::find(std::string_view name) {
     return nullptr;
 }
 
-AnimationState* Animation::state(std::string_view name) { return find(name); }
+AnimationState* Animation::state(std::string_view name) {
+    return find(name);
+}
 
 void Animation::ensureRig() {
     if (!rig_.attached()) rig_.attach(object());
@@ -116,7 +118,8 @@ void Animation::stopState(AnimationState& s) {
 void Animation::unknownClip(std::string_view name) {
     if (std::find(unknownNames_.begin(), unknownNames_.end(), name) != unknownNames_.end()) return;
     unknownNames_.emplace_back(name);
-    world().log().write("animation: \"" + object().name() + "\" has no clip \"" + std::string(name) + "\"");
+    world().log().write("animation: \"" + object().name() + "\" has no clip \"" +
+                        std::string(name) + "\"");
 }
 
 // ---------------------------------------------------------------- playing
@@ -264,9 +267,11 @@ void Animation::reflect(TypeBuilder<Animation>& b) {
             const AnimationClip& c = *a.clips[i];
             for (size_t k = 0; k < i; ++k)
                 if (a.clips[k] && a.clips[k]->name == c.name && a.clips[k].target != &c)
-                    throw CheckFailure{"clips/" + std::to_string(i),
-                                       "a second clip named \"" + c.name + "\" (also " + a.clips[k].path + ")"};
-            checkEventReceivers(a.object(), c, "clips/" + std::to_string(i), "clip \"" + c.name + "\"");
+                    throw CheckFailure{
+                        "clips/" + std::to_string(i),
+                        "a second clip named \"" + c.name + "\" (also " + a.clips[k].path + ")"};
+            checkEventReceivers(a.object(), c, "clips/" + std::to_string(i),
+                                "clip \"" + c.name + "\"");
         }
         if (a.clip) {
             for (const auto& ref : a.clips)

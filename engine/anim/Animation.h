@@ -61,8 +61,9 @@ class Animation final : public AnimatedComponent {
 public:
     // ---- authored
     std::vector<AssetRef<AnimationClip>> clips;
-    bool playAutomatically = true;  // plays `clip` before the first frame, unless a clip plays by then
-    AssetRef<AnimationClip> clip;   // the default clip; playable by name even when not in `clips`
+    bool playAutomatically =
+        true;  // plays `clip` before the first frame, unless a clip plays by then
+    AssetRef<AnimationClip> clip;  // the default clip; playable by name even when not in `clips`
 
     // Switches to the clip without blending; every other clip stops. A clip
     // already playing (also one fading in or out) continues where it is.

@@ -37,9 +37,12 @@ float AnimationClip::clipTime(double t) const {
 
 const char* propertyName(AnimProperty p) {
     switch (p) {
-        case AnimProperty::LocalPosition: return "localPosition";
-        case AnimProperty::LocalEulerAngles: return "localEulerAngles";
-        case AnimProperty::LocalScale: return "localScale";
+        case AnimProperty::LocalPosition:
+            return "localPosition";
+        case AnimProperty::LocalEulerAngles:
+            return "localEulerAngles";
+        case AnimProperty::LocalScale:
+            return "localScale";
     }
     return "?";
 }
@@ -63,7 +66,8 @@ std::string number(float v) {
 void checkPath(const std::string& path, LoadContext& c) {
     if (path.empty()) return;
     if (path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos)
-        c.fail("malformed child path \"" + path + "\" (names joined by single '/', no leading or trailing '/')");
+        c.fail("malformed child path \"" + path +
+               "\" (names joined by single '/', no leading or trailing '/')");
 }
 
 AnimProperty readProperty(const json& j, LoadContext& c) {
@@ -94,15 +98,18 @@ AnimationCurve readCurve(const json& j, float length, LoadContext& c) {
     for (size_t i = 0; i < keys.size(); ++i) {
         LoadContext::Step si(c, i);
         const json& k = keys[i];
-        if (!k.is_object()) c.fail(std::string("expected a key {\"time\", \"value\"}, found ") + k.type_name());
+        if (!k.is_object())
+            c.fail(std::string("expected a key {\"time\", \"value\"}, found ") + k.type_name());
         allowKeys(k, c, {"time", "value"}, "a key");
-        if (!k.contains("time") || !k.contains("value")) c.fail("a key needs \"time\" and \"value\"");
+        if (!k.contains("time") || !k.contains("value"))
+            c.fail("a key needs \"time\" and \"value\"");
         Keyframe key;
         key.time = read<float>(k, "time", c);
         {
             LoadContext::Step st(c, "time");
             if (key.time < 0 || key.time > length)
-                c.fail("time " + k["time"].dump() + " outside the clip [0, " + number(length) + "]");
+                c.fail("time " + k["time"].dump() + " outside the clip [0, " + number(length) +
+                       "]");
             if (!curve.keys.empty() && key.time <= curve.keys.back().time)
                 c.fail("keys out of order: time " + k["time"].dump() + " does not come after " +
                        keys[i - 1]["time"].dump());
@@ -116,7 +123,8 @@ AnimationCurve readCurve(const json& j, float length, LoadContext& c) {
 AnimationEvent readEvent(const json& j, float length, LoadContext& c) {
     if (!j.is_object()) c.fail(std::string("expected an event object, found ") + j.type_name());
     allowKeys(j, c, {"time", "function", "stringParameter"}, "an event");
-    if (!j.contains("time") || !j.contains("function")) c.fail("an event needs \"time\" and \"function\"");
+    if (!j.contains("time") || !j.contains("function"))
+        c.fail("an event needs \"time\" and \"function\"");
     AnimationEvent e;
     e.time = read<float>(j, "time", c);
     if (e.time < 0 || e.time > length) {
@@ -128,7 +136,8 @@ AnimationEvent readEvent(const json& j, float length, LoadContext& c) {
         LoadContext::Step s(c, "function");
         c.fail("empty operation name");
     }
-    if (j.contains("stringParameter")) e.stringParameter = read<std::string>(j, "stringParameter", c);
+    if (j.contains("stringParameter"))
+        e.stringParameter = read<std::string>(j, "stringParameter", c);
     return e;
 }
 
@@ -171,28 +180,31 @@ std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const st
     if (j.contains("curves")) {
         LoadContext::Step s(c, "curves");
         const json& list = j["curves"];
-        if (!list.is_array()) c.fail(std::string("expected a list of curves, found ") + list.type_name());
+        if (!list.is_array())
+            c.fail(std::string("expected a list of curves, found ") + list.type_name());
         for (size_t i = 0; i < list.size(); ++i) {
             LoadContext::Step si(c, i);
             AnimationCurve curve = readCurve(list[i], clip->length, c);
             for (const AnimationCurve& other : clip->curves)
                 if (other.path == curve.path && other.property == curve.property)
-                    c.fail(std::string("a second curve of ") + propertyName(curve.property) + " on \"" +
-                           curve.path + "\"");
+                    c.fail(std::string("a second curve of ") + propertyName(curve.property) +
+                           " on \"" + curve.path + "\"");
             clip->curves.push_back(std::move(curve));
         }
     }
     if (j.contains("events")) {
         LoadContext::Step s(c, "events");
         const json& list = j["events"];
-        if (!list.is_array()) c.fail(std::string("expected a list of events, found ") + list.type_name());
+        if (!list.is_array())
+            c.fail(std::string("expected a list of events, found ") + list.type_name());
         for (size_t i = 0; i < list.size(); ++i) {
             LoadContext::Step si(c, i);
             clip->events.push_back(readEvent(list[i], clip->length, c));
         }
         // Events at one time keep the file's order.
-        std::stable_sort(clip->events.begin(), clip->events.end(),
-                         [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+        std::stable_sort(
+            clip->events.begin(), clip->events.end(),
+            [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     }
     return clip;
 }

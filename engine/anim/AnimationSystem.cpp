@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void AnimatedComponent::onEnable() { animationOf(world()).add(*this); }
+void AnimatedComponent::onEnable() {
+    animationOf(world()).add(*this);
+}
 
 void AnimatedComponent::onDisable() {
     if (auto* s = world().system<AnimationSystem>()) s->remove(*this);

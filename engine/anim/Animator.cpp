@@ -58,8 +58,9 @@ int Animator::parameter(int id, std::string_view name, ParameterKind kind) const
         else if (index < 0)
             why = std::string("its controller has no parameter ") + which;
         else
-            why = "parameter " + which + " is a " + kindName(controller->parameters[static_cast<size_t>(index)].kind) +
-                  ", not a " + kindName(kind);
+            why = "parameter " + which + " is a " +
+                  kindName(controller->parameters[static_cast<size_t>(index)].kind) + ", not a " +
+                  kindName(kind);
         world().log().write("animator on \"" + object().name() + "\": " + why + "; ignored");
     }
     return -1;
@@ -147,7 +148,8 @@ bool Animator::getTrigger(int id) const {
 
 const std::string& Animator::currentStateName() const {
     if (!controller) return kNoName;
-    if (bound_ != controller.target) return controller->states[static_cast<size_t>(controller->defaultState)].name;
+    if (bound_ != controller.target)
+        return controller->states[static_cast<size_t>(controller->defaultState)].name;
     return bound_->states[static_cast<size_t>(current_.state)].name;
 }
 
@@ -191,11 +193,13 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
         bool holds = false;
         switch (bound_->parameters[static_cast<size_t>(c.parameter)].kind) {
             case ParameterKind::Bool:
-            case ParameterKind::Trigger: holds = c.mode == ConditionMode::If ? v.b : !v.b; break;
+            case ParameterKind::Trigger:
+                holds = c.mode == ConditionMode::If ? v.b : !v.b;
+                break;
             case ParameterKind::Int: {
                 const int th = static_cast<int>(c.threshold);
-                holds = c.mode == ConditionMode::Greater ? v.i > th
-                        : c.mode == ConditionMode::Less  ? v.i < th
+                holds = c.mode == ConditionMode::Greater  ? v.i > th
+                        : c.mode == ConditionMode::Less   ? v.i < th
                         : c.mode == ConditionMode::Equals ? v.i == th
                                                           : v.i != th;
                 break;
@@ -229,13 +233,14 @@ void Animator::takeTransition(const AnimatorTransition& t) {
 
 void Animator::chooseTransition() {
     for (const AnimatorTransition& t : bound_->transitions)
-        if (t.from == AnimatorTransition::kAny && (t.to != current_.state || t.canTransitionToSelf) &&
-            conditionsHold(t)) {
+        if (t.from == AnimatorTransition::kAny &&
+            (t.to != current_.state || t.canTransitionToSelf) && conditionsHold(t)) {
             takeTransition(t);
             return;
         }
     for (const AnimatorTransition& t : bound_->transitions)
-        if (t.from == current_.state && (!t.hasExitTime || exitTimeReached(t)) && conditionsHold(t)) {
+        if (t.from == current_.state && (!t.hasExitTime || exitTimeReached(t)) &&
+            conditionsHold(t)) {
             takeTransition(t);
             return;
         }

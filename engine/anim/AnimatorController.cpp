@@ -25,22 +25,32 @@ int parameterHash(std::string_view name) {
 
 const char* kindName(ParameterKind k) {
     switch (k) {
-        case ParameterKind::Bool: return "bool";
-        case ParameterKind::Int: return "int";
-        case ParameterKind::Float: return "float";
-        case ParameterKind::Trigger: return "trigger";
+        case ParameterKind::Bool:
+            return "bool";
+        case ParameterKind::Int:
+            return "int";
+        case ParameterKind::Float:
+            return "float";
+        case ParameterKind::Trigger:
+            return "trigger";
     }
     return "?";
 }
 
 const char* modeName(ConditionMode m) {
     switch (m) {
-        case ConditionMode::If: return "If";
-        case ConditionMode::IfNot: return "IfNot";
-        case ConditionMode::Greater: return "Greater";
-        case ConditionMode::Less: return "Less";
-        case ConditionMode::Equals: return "Equals";
-        case ConditionMode::NotEqual: return "NotEqual";
+        case ConditionMode::If:
+            return "If";
+        case ConditionMode::IfNot:
+            return "IfNot";
+        case ConditionMode::Greater:
+            return "Greater";
+        case ConditionMode::Less:
+            return "Less";
+        case ConditionMode::Equals:
+            return "Equals";
+        case ConditionMode::NotEqual:
+            return "NotEqual";
     }
     return "?";
 }
@@ -69,13 +79,15 @@ void needObject(const json& j, LoadContext& c, const char* what) {
 }
 
 const json& needList(const json& j, LoadContext& c, const char* what) {
-    if (!j.is_array()) c.fail(std::string("expected a list of ") + what + ", found " + j.type_name());
+    if (!j.is_array())
+        c.fail(std::string("expected a list of ") + what + ", found " + j.type_name());
     return j;
 }
 
 class Reader {
 public:
-    Reader(Assets& assets, LoadContext& c, AnimatorController& out) : assets_(assets), c_(c), out_(out) {}
+    Reader(Assets& assets, LoadContext& c, AnimatorController& out)
+        : assets_(assets), c_(c), out_(out) {}
 
     void parameters(const json& list) {
         LoadContext::Step s(c_, "parameters");
@@ -115,7 +127,8 @@ private:
     AnimatorParameter parameter(const json& j) {
         needObject(j, c_, "a parameter {\"name\", \"type\"}");
         allowKeys(j, c_, {"name", "type", "default"}, "a parameter");
-        if (!j.contains("name") || !j.contains("type")) c_.fail("a parameter needs a \"name\" and a \"type\"");
+        if (!j.contains("name") || !j.contains("type"))
+            c_.fail("a parameter needs a \"name\" and a \"type\"");
         AnimatorParameter p;
         p.name = read<std::string>(j, "name", c_);
         {
@@ -124,7 +137,8 @@ private:
             for (const AnimatorParameter& other : out_.parameters) {
                 if (other.name == p.name) c_.fail("a second parameter named \"" + p.name + "\"");
                 if (other.id == parameterHash(p.name))
-                    c_.fail("parameters \"" + other.name + "\" and \"" + p.name + "\" have the same id");
+                    c_.fail("parameters \"" + other.name + "\" and \"" + p.name +
+                            "\" have the same id");
             }
         }
         p.id = parameterHash(p.name);
@@ -144,9 +158,15 @@ private:
         }
         if (j.contains("default")) {
             switch (p.kind) {
-                case ParameterKind::Bool: p.b = read<bool>(j, "default", c_); break;
-                case ParameterKind::Int: p.i = read<int>(j, "default", c_); break;
-                case ParameterKind::Float: p.f = read<float>(j, "default", c_); break;
+                case ParameterKind::Bool:
+                    p.b = read<bool>(j, "default", c_);
+                    break;
+                case ParameterKind::Int:
+                    p.i = read<int>(j, "default", c_);
+                    break;
+                case ParameterKind::Float:
+                    p.f = read<float>(j, "default", c_);
+                    break;
                 case ParameterKind::Trigger: {
                     LoadContext::Step s(c_, "default");
                     c_.fail("a trigger starts unset and takes no default");
@@ -165,10 +185,12 @@ private:
         {
             LoadContext::Step s(c_, "name");
             if (st.name.empty()) c_.fail("empty state name");
-            if (st.name == kAnyState) c_.fail("\"Any\" names every state in transitions; a state cannot be called so");
+            if (st.name == kAnyState)
+                c_.fail("\"Any\" names every state in transitions; a state cannot be called so");
             if (out_.stateByName(st.name) >= 0) c_.fail("a second state named \"" + st.name + "\"");
         }
-        if (!j.contains("clip") || j["clip"].is_null()) c_.fail("state \"" + st.name + "\" has no \"clip\"");
+        if (!j.contains("clip") || j["clip"].is_null())
+            c_.fail("state \"" + st.name + "\" has no \"clip\"");
         st.clipPath = read<std::string>(j, "clip", c_);
         {
             LoadContext::Step s(c_, "clip");
@@ -196,9 +218,11 @@ private:
     AnimatorTransition transition(const json& j) {
         needObject(j, c_, "a transition {\"from\", \"to\"}");
         allowKeys(j, c_,
-                  {"from", "to", "conditions", "hasExitTime", "exitTime", "duration", "canTransitionToSelf"},
+                  {"from", "to", "conditions", "hasExitTime", "exitTime", "duration",
+                   "canTransitionToSelf"},
                   "a transition");
-        if (!j.contains("from") || !j.contains("to")) c_.fail("a transition needs \"from\" and \"to\"");
+        if (!j.contains("from") || !j.contains("to"))
+            c_.fail("a transition needs \"from\" and \"to\"");
         AnimatorTransition t;
         const std::string from = read<std::string>(j, "from", c_);
         {
@@ -229,13 +253,15 @@ private:
             LoadContext::Step s(c_, "duration");
             if (t.duration < 0) c_.fail("the duration must not be negative");
         }
-        if (j.contains("canTransitionToSelf")) t.canTransitionToSelf = read<bool>(j, "canTransitionToSelf", c_);
+        if (j.contains("canTransitionToSelf"))
+            t.canTransitionToSelf = read<bool>(j, "canTransitionToSelf", c_);
         if (t.from == AnimatorTransition::kAny && t.hasExitTime) {
             LoadContext::Step s(c_, "hasExitTime");
             c_.fail("a transition from \"Any\" has no source state to take an exit time from");
         }
         if (t.conditions.empty() && !t.hasExitTime)
-            c_.fail("a transition needs conditions or an exit time, or it would be taken every frame");
+            c_.fail(
+                "a transition needs conditions or an exit time, or it would be taken every frame");
         return t;
     }
 
@@ -255,25 +281,30 @@ private:
         {
             LoadContext::Step s(c_, "mode");
             bool known = false;
-            for (ConditionMode m : {ConditionMode::If, ConditionMode::IfNot, ConditionMode::Greater,
-                                    ConditionMode::Less, ConditionMode::Equals, ConditionMode::NotEqual})
+            for (ConditionMode m :
+                 {ConditionMode::If, ConditionMode::IfNot, ConditionMode::Greater,
+                  ConditionMode::Less, ConditionMode::Equals, ConditionMode::NotEqual})
                 if (mode == modeName(m)) {
                     cond.mode = m;
                     known = true;
                 }
-            if (!known) c_.fail("unknown mode \"" + mode + "\" (If, IfNot, Greater, Less, Equals, NotEqual)");
+            if (!known)
+                c_.fail("unknown mode \"" + mode +
+                        "\" (If, IfNot, Greater, Less, Equals, NotEqual)");
             if (!fits(p.kind, cond.mode)) {
-                const char* allowed = p.kind == ParameterKind::Int     ? "Greater, Less, Equals or NotEqual"
+                const char* allowed = p.kind == ParameterKind::Int
+                                          ? "Greater, Less, Equals or NotEqual"
                                       : p.kind == ParameterKind::Float ? "Greater or Less"
                                                                        : "If or IfNot";
-                c_.fail("mode " + mode + " does not apply to the " + kindName(p.kind) + " parameter \"" +
-                        p.name + "\" (" + allowed + ")");
+                c_.fail("mode " + mode + " does not apply to the " + kindName(p.kind) +
+                        " parameter \"" + p.name + "\" (" + allowed + ")");
             }
         }
         const bool numeric = p.kind == ParameterKind::Int || p.kind == ParameterKind::Float;
         if (numeric) {
-            if (!j.contains("threshold")) c_.fail("a condition on the " + std::string(kindName(p.kind)) +
-                                                  " parameter \"" + p.name + "\" needs a \"threshold\"");
+            if (!j.contains("threshold"))
+                c_.fail("a condition on the " + std::string(kindName(p.kind)) + " parameter \"" +
+                        p.name + "\" needs a \"threshold\"");
             LoadContext::Step s(c_, "threshold");
             if (p.kind == ParameterKind::Int) {
                 int v = 0;
@@ -284,8 +315,8 @@ private:
             }
         } else if (j.contains("threshold")) {
             LoadContext::Step s(c_, "threshold");
-            c_.fail("a condition on the " + std::string(kindName(p.kind)) + " parameter \"" + p.name +
-                    "\" takes no threshold");
+            c_.fail("a condition on the " + std::string(kindName(p.kind)) + " parameter \"" +
+                    p.name + "\" takes no threshold");
         }
         return cond;
     }
@@ -293,9 +324,12 @@ private:
     static bool fits(ParameterKind k, ConditionMode m) {
         switch (k) {
             case ParameterKind::Bool:
-            case ParameterKind::Trigger: return m == ConditionMode::If || m == ConditionMode::IfNot;
-            case ParameterKind::Int: return m != ConditionMode::If && m != ConditionMode::IfNot;
-            case ParameterKind::Float: return m == ConditionMode::Greater || m == ConditionMode::Less;
+            case ParameterKind::Trigger:
+                return m == ConditionMode::If || m == ConditionMode::IfNot;
+            case ParameterKind::Int:
+                return m != ConditionMode::If && m != ConditionMode::IfNot;
+            case ParameterKind::Float:
+                return m == ConditionMode::Greater || m == ConditionMode::Less;
         }
         return false;
     }
@@ -319,7 +353,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AnimatorController> AnimatorController::loadAsset(Assets& assets, const std::string& path) {
+std::unique_ptr<AnimatorController> AnimatorController::loadAsset(Assets& assets,
+                                                                  const std::string& path) {
     const JsonDocument doc = assets.readJson(path);
     LoadContext c(doc.file, &assets, nullptr);
     c.setIncludes(doc.includes);

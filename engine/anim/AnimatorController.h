@@ -47,8 +47,8 @@ struct AnimatorTransition {
     int to = 0;
     std::vector<AnimatorCondition> conditions;  // all must hold
     bool hasExitTime = false;
-    float exitTime = 1;  // normalized time of the source state
-    float duration = 0;  // cross-fade seconds
+    float exitTime = 1;                // normalized time of the source state
+    float duration = 0;                // cross-fade seconds
     bool canTransitionToSelf = false;  // for "Any" transitions
 };
 

@@ -79,7 +79,9 @@ const ClipRig::Binding& ClipRig::bindingOf(const AnimationClip& clip) {
     return bindings_.back();
 }
 
-void ClipRig::bind(const AnimationClip& clip) { bindingOf(clip); }
+void ClipRig::bind(const AnimationClip& clip) {
+    bindingOf(clip);
+}
 
 Object* ClipRig::resolve(Channel& ch) {
     if (Object* o = ch.target.get()) return o;
@@ -89,8 +91,9 @@ Object* ClipRig::resolve(Channel& ch) {
     if (!o) {
         if (!ch.reported) {
             ch.reported = true;
-            root->world().log().write("animation: \"" + root->name() + "\" has no child \"" + ch.path +
-                                      "\"; its " + propertyName(ch.property) + " curves are skipped");
+            root->world().log().write("animation: \"" + root->name() + "\" has no child \"" +
+                                      ch.path + "\"; its " + propertyName(ch.property) +
+                                      " curves are skipped");
         }
         return nullptr;
     }
@@ -120,9 +123,15 @@ void ClipRig::capture(Pose& out) {
         Object* o = resolve(ch);
         if (!o) continue;
         switch (ch.property) {
-            case AnimProperty::LocalPosition: out.values[i] = o->localPosition(); break;
-            case AnimProperty::LocalEulerAngles: out.values[i] = o->localEulerAngles(); break;
-            case AnimProperty::LocalScale: out.values[i] = o->localScale(); break;
+            case AnimProperty::LocalPosition:
+                out.values[i] = o->localPosition();
+                break;
+            case AnimProperty::LocalEulerAngles:
+                out.values[i] = o->localEulerAngles();
+                break;
+            case AnimProperty::LocalScale:
+                out.values[i] = o->localScale();
+                break;
         }
         out.flags[i] = Pose::kFromTransform;
     }
@@ -159,9 +168,15 @@ void ClipRig::apply(const Pose& pose) {
         if (!o) continue;
         const Vec3& v = pose.values[i];
         switch (ch.property) {
-            case AnimProperty::LocalPosition: o->setLocalPosition(v); break;
-            case AnimProperty::LocalEulerAngles: o->setLocalEulerAngles(v); break;
-            case AnimProperty::LocalScale: o->setLocalScale(v); break;
+            case AnimProperty::LocalPosition:
+                o->setLocalPosition(v);
+                break;
+            case AnimProperty::LocalEulerAngles:
+                o->setLocalEulerAngles(v);
+                break;
+            case AnimProperty::LocalScale:
+                o->setLocalScale(v);
+                break;
         }
         ch.last = v;
         ch.written = true;
@@ -180,7 +195,8 @@ void EventRelay::send(Component& player, const AnimationClip& clip, const Animat
         reached = true;
         op->call(c, event.stringParameter);
     }
-    if (reached || std::find(reported_.begin(), reported_.end(), event.function) != reported_.end()) return;
+    if (reached || std::find(reported_.begin(), reported_.end(), event.function) != reported_.end())
+        return;
     reported_.push_back(event.function);
     player.world().log().write("animation event \"" + event.function + "\" of clip \"" + clip.name +
                                "\" on \"" + object.name() +
@@ -195,8 +211,9 @@ void checkEventReceivers(const Object& object, const AnimationClip& clip, const 
         for (size_t i = 0; i < object.componentCount() && !found; ++i)
             found = object.component(i).type().op(function) != nullptr;
         if (!found)
-            throw CheckFailure{path, what + " raises the event \"" + function +
-                                         "\", but no component on this object has an operation of that name"};
+            throw CheckFailure{
+                path, what + " raises the event \"" + function +
+                          "\", but no component on this object has an operation of that name"};
     }
 }
 

@@ -10,12 +10,12 @@
 #include "engine/app/Screenshot.h"
 #include "engine/app/SdlWindow.h"
 #include "engine/audio/Audio.h"
-#include "engine/render/RenderWorld.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/UiOverlay.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/UiOverlay.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ContentError.h"
 #include "engine/scene/SceneLoader.h"
@@ -73,7 +73,8 @@ public:
         int w = 0, h = 0;
         const std::vector<uint8_t> pixels = window_.readPixels(&w, &h);
         for (const std::string& file : pending_)
-            if (!writePng(file, pixels, w, h)) world.log().write("cannot write the screenshot " + file);
+            if (!writePng(file, pixels, w, h))
+                world.log().write("cannot write the screenshot " + file);
         pending_.clear();
     }
 
@@ -207,10 +208,9 @@ int runApp(int argc, char** argv) {
         wc.prefs = s.prefs.get();
         wc.assets = s.assets.get();
         wc.seed = s.options.seed.value_or(
-            s.options.headless
-                ? 1
-                : static_cast<uint64_t>(
-                      std::chrono::steady_clock::now().time_since_epoch().count()));
+            s.options.headless ? 1
+                               : static_cast<uint64_t>(
+                                     std::chrono::steady_clock::now().time_since_epoch().count()));
         s.world = std::make_unique<World>(wc);
         // Made up front, so no system is first created from inside another's hook.
         renderWorldOf(*s.world);

@@ -29,7 +29,8 @@ const char* usageText() {
     return "usage: lanerunner [--scene NAME] [--data-dir DIR] [--assets DIR] [--fullscreen]\n"
            "                  [--size WIDTHxHEIGHT] [--gles]\n"
            "                  [--headless] [--frames N] [--dt SECONDS] [--seed K]\n"
-           "                  [--input FILE] [--watch TYPE.FIELD | --watch @OBJECT.position|active]...\n"
+           "                  [--input FILE] [--watch TYPE.FIELD | --watch "
+           "@OBJECT.position|active]...\n"
            "                  [--dump FILE] [--screenshot FILE.png] [--prefs] [--help]\n"
            "  --size     window size in screen coordinates (default 540x960)\n"
            "  --gles     draw on an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
@@ -37,7 +38,8 @@ const char* usageText() {
            "             (repeatable pictures with --seed and --screenshot)\n";
 }
 
-std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args, std::string* error) {
+std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
+                                           std::string* error) {
     AppOptions o;
     auto fail = [&](std::string why) -> std::optional<AppOptions> {
         *error = std::move(why);
@@ -80,7 +82,8 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
             o.assetsDir = v;
         } else if (a == "--frames") {
             int64_t n;
-            if (!value(&v) || !parseInt(v, &n) || n < 0) return fail("--frames needs a whole number >= 0");
+            if (!value(&v) || !parseInt(v, &n) || n < 0)
+                return fail("--frames needs a whole number >= 0");
             o.frames = n;
         } else if (a == "--dt") {
             double d;
@@ -90,16 +93,20 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
             o.fixedDt = true;
         } else if (a == "--seed") {
             int64_t n;
-            if (!value(&v) || !parseInt(v, &n) || n < 0) return fail("--seed needs a whole number >= 0");
+            if (!value(&v) || !parseInt(v, &n) || n < 0)
+                return fail("--seed needs a whole number >= 0");
             o.seed = static_cast<uint64_t>(n);
         } else if (a == "--input") {
             if (!value(&v) || v.empty()) return fail("--input needs a file");
             o.inputFile = v;
         } else if (a == "--watch") {
-            if (!value(&v)) return fail("--watch needs TYPE.FIELD or @OBJECT.position / @OBJECT.active");
+            if (!value(&v))
+                return fail("--watch needs TYPE.FIELD or @OBJECT.position / @OBJECT.active");
             const auto dot = v.rfind('.');
             if (dot == std::string::npos || dot == 0 || dot + 1 == v.size())
-                return fail("--watch needs TYPE.FIELD or @OBJECT.position / @OBJECT.active, not \"" + v + "\"");
+                return fail(
+                    "--watch needs TYPE.FIELD or @OBJECT.position / @OBJECT.active, not \"" + v +
+                    "\"");
             if (v[0] == '@') {
                 const std::string what = v.substr(dot + 1);
                 if (what != "position" && what != "active")
@@ -117,7 +124,8 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
         }
     }
     if (o.headless && o.frames < 0) return fail("--headless needs --frames N");
-    if (o.headless && !o.screenshotFile.empty()) return fail("--screenshot needs the window (no --headless)");
+    if (o.headless && !o.screenshotFile.empty())
+        return fail("--screenshot needs the window (no --headless)");
     if (!o.watches.empty() && o.dumpFile.empty()) return fail("--watch needs --dump FILE");
     return o;
 }

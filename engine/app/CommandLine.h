@@ -10,13 +10,13 @@ namespace engine {
 
 struct AppOptions {
     std::string scene = "Main";
-    std::filesystem::path dataDir;     // empty: the user's data directory
-    std::filesystem::path assetsDir;   // empty: Assets::defaultRoot()
+    std::filesystem::path dataDir;    // empty: the user's data directory
+    std::filesystem::path assetsDir;  // empty: Assets::defaultRoot()
     bool headless = false;
-    int64_t frames = -1;               // -1: until the player quits
-    double dt = 1.0 / 60.0;            // headless frame time
-    bool fixedDt = false;              // --dt given: the window steps by dt too, unpaced
-    std::optional<uint64_t> seed;      // headless default 1; window default from the clock
+    int64_t frames = -1;           // -1: until the player quits
+    double dt = 1.0 / 60.0;        // headless frame time
+    bool fixedDt = false;          // --dt given: the window steps by dt too, unpaced
+    std::optional<uint64_t> seed;  // headless default 1; window default from the clock
     std::string inputFile;
     std::vector<std::string> watches;  // TYPE.FIELD, @NAME.position, @NAME.active
     std::string dumpFile;
@@ -24,13 +24,14 @@ struct AppOptions {
     bool printPrefs = false;
     bool fullscreen = false;
     int windowWidth = 540, windowHeight = 960;  // --size, screen coordinates
-    bool gles = false;                 // an OpenGL ES 3.0 context, as on a phone
+    bool gles = false;                          // an OpenGL ES 3.0 context, as on a phone
     bool help = false;
 };
 
 // Parses the arguments (argv[0] excluded). On a bad command line returns
 // nullopt and sets *error to a one-line reason.
-std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args, std::string* error);
+std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
+                                           std::string* error);
 
 // One usage line per option, for --help and bad command lines.
 const char* usageText();

@@ -84,7 +84,8 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
                 const auto first = line.value.find_first_not_of(" \t");
                 if (first == std::string::npos) fail("expected a value after the field");
                 line.value = line.value.substr(first);
-                while (!line.value.empty() && (line.value.back() == ' ' || line.value.back() == '\r'))
+                while (!line.value.empty() &&
+                       (line.value.back() == ' ' || line.value.back() == '\r'))
                     line.value.pop_back();
             }
         } else if (verb == "app_pause" || verb == "app_resume") {
@@ -112,11 +113,21 @@ void InputScript::apply(int64_t frame, World& world, ScriptHost* host) const {
         const Line& l = *it;
         const std::string where = file_ + ":" + std::to_string(l.number) + ": ";
         switch (l.kind) {
-            case Kind::KeyDown: input.keyDown(l.key); break;
-            case Kind::KeyUp: input.keyUp(l.key); break;
-            case Kind::PointerDown: input.pointerDown(l.pos); break;
-            case Kind::PointerMove: input.pointerMove(l.pos); break;
-            case Kind::PointerUp: input.pointerUp(); break;
+            case Kind::KeyDown:
+                input.keyDown(l.key);
+                break;
+            case Kind::KeyUp:
+                input.keyUp(l.key);
+                break;
+            case Kind::PointerDown:
+                input.pointerDown(l.pos);
+                break;
+            case Kind::PointerMove:
+                input.pointerMove(l.pos);
+                break;
+            case Kind::PointerUp:
+                input.pointerUp();
+                break;
             case Kind::AppPause:
             case Kind::AppResume:
                 if (host)

@@ -282,7 +282,8 @@ WindowEvents SdlWindow::poll(Input& input) {
             case SDL_CONTROLLERDEVICEREMOVED:
                 for (size_t i = 0; i < controllers_.size(); ++i) {
                     auto* c = static_cast<SDL_GameController*>(controllers_[i]);
-                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == e.cdevice.which) {
+                    if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) ==
+                        e.cdevice.which) {
                         SDL_GameControllerClose(c);
                         controllers_.erase(controllers_.begin() + static_cast<ptrdiff_t>(i));
                         break;
@@ -370,12 +371,23 @@ WindowEvents SdlWindow::poll(Input& input) {
 void SdlWindow::controllerButton(Input& input, int button, bool down) {
     Key key = Key::None;
     switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: key = Key::Left; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: key = Key::Right; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: key = Key::Up; break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: key = Key::Down; break;
-        case SDL_CONTROLLER_BUTTON_START: key = Key::Escape; break;
-        default: return;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            key = Key::Left;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            key = Key::Right;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            key = Key::Up;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            key = Key::Down;
+            break;
+        case SDL_CONTROLLER_BUTTON_START:
+            key = Key::Escape;
+            break;
+        default:
+            return;
     }
     if (down)
         input.keyDown(key);

@@ -67,7 +67,9 @@ Audio::MixerSlot& Audio::slotOf(const AudioMixer& asset) {
     return mixers_.back();
 }
 
-MixerInstance& Audio::mixer(const AudioMixer& asset) { return *slotOf(asset).instance; }
+MixerInstance& Audio::mixer(const AudioMixer& asset) {
+    return *slotOf(asset).instance;
+}
 
 MixerInstance& Audio::mainMixer() {
     if (!mainMixer_) {
@@ -75,7 +77,8 @@ MixerInstance& Audio::mainMixer() {
             try {
                 mainMixer_ = &world_.assets().get<AudioMixer>(kMainMixerPath);
             } catch (const ContentError& e) {
-                world_.log().write(std::string("audio: ") + e.what() + "; using the built-in mixer");
+                world_.log().write(std::string("audio: ") + e.what() +
+                                   "; using the built-in mixer");
             }
         }
         if (!mainMixer_) {
@@ -86,7 +89,9 @@ MixerInstance& Audio::mainMixer() {
     return mixer(*mainMixer_);
 }
 
-void Audio::setMainMixer(const AudioMixer& asset) { mainMixer_ = &asset; }
+void Audio::setMainMixer(const AudioMixer& asset) {
+    mainMixer_ = &asset;
+}
 
 void Audio::pushLevels(bool all) {
     for (MixerSlot& m : mixers_) {
@@ -234,10 +239,13 @@ void Audio::release(AudioSource& source) {
 
 // ---------------------------------------------------------------- listener
 
-void Audio::addListener(AudioListener& listener) { listeners_.emplace_back(&listener); }
+void Audio::addListener(AudioListener& listener) {
+    listeners_.emplace_back(&listener);
+}
 
 void Audio::removeListener(AudioListener& listener) {
-    std::erase_if(listeners_, [&](const Ref<AudioListener>& l) { return !l || l.get() == &listener; });
+    std::erase_if(listeners_,
+                  [&](const Ref<AudioListener>& l) { return !l || l.get() == &listener; });
 }
 
 ListenerPose Audio::listenerPose() {

@@ -66,7 +66,7 @@ private:
     struct MixerSlot {
         const AudioMixer* asset = nullptr;
         std::unique_ptr<MixerInstance> instance;
-        int firstGroup = 0;         // backend group id of the mixer's group 0
+        int firstGroup = 0;  // backend group id of the mixer's group 0
         uint64_t pushedRevision = 0;
     };
     struct SourceEntry {

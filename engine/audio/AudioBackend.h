@@ -22,8 +22,8 @@ enum class VoiceKind { OneShot, Source };
 // A voice's settings; the system sends them at the start and again whenever
 // the source moves or changes.
 struct VoiceSettings {
-    float volume = 1;        // the source's volume (times a one-shot's scale); group gain apart
-    float pitch = 1;         // playback speed, > 0
+    float volume = 1;  // the source's volume (times a one-shot's scale); group gain apart
+    float pitch = 1;   // playback speed, > 0
     bool loop = false;
     float spatialBlend = 1;  // 0: heard flat (2D), 1: placed in the world (3D)
     Vec3 position{0};        // world position
@@ -47,8 +47,8 @@ struct ListenerPose {
 
 // A group's levels as the mix stands, parents included.
 struct GroupLevels {
-    float gain = 1;                      // linear
-    float lowpassHz = kOpenLowpassHz;    // kOpenLowpassHz: no filter
+    float gain = 1;                    // linear
+    float lowpassHz = kOpenLowpassHz;  // kOpenLowpassHz: no filter
 };
 
 class AudioBackend {

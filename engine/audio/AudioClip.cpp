@@ -23,7 +23,9 @@ std::atomic<uint64_t> gNextSerial{1};
     throw ContentError(file, "", fault);
 }
 
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t le32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -58,12 +60,13 @@ WavData readWav(const std::vector<uint8_t>& b, const std::string& file) {
             fmt = b.data() + body;
             fmtSize = size;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (size > b.size() - body) refuse(file, "the data chunk runs past the end of the file");
+            if (size > b.size() - body)
+                refuse(file, "the data chunk runs past the end of the file");
             data = b.data() + body;
             dataSize = size;
         }
         if (size > b.size() - body) break;  // a trailing chunk we do not read anyway
-        at = body + size + (size & 1);        // chunks are padded to an even size
+        at = body + size + (size & 1);      // chunks are padded to an even size
     }
     if (!fmt || fmtSize < 16) refuse(file, "the WAV file has no format chunk");
     if (!data) refuse(file, "the WAV file has no data chunk");
@@ -99,13 +102,18 @@ std::string vorbisFault(int error) {
         case VORBIS_invalid_stream_structure_version:
         case VORBIS_bad_packet_type:
             return "not a valid Ogg Vorbis stream";
-        case VORBIS_unexpected_eof: return "the Ogg Vorbis stream is cut short";
-        case VORBIS_invalid_setup: return "the Ogg Vorbis setup header is broken or cut short";
+        case VORBIS_unexpected_eof:
+            return "the Ogg Vorbis stream is cut short";
+        case VORBIS_invalid_setup:
+            return "the Ogg Vorbis setup header is broken or cut short";
         case VORBIS_feature_not_supported:
             return "the Ogg Vorbis stream cannot be decoded (an unsupported feature, or cut short)";
-        case VORBIS_too_many_channels: return "the Ogg Vorbis stream has too many channels";
-        case VORBIS_outofmem: return "the Ogg Vorbis stream needs too much memory";
-        default: return "not a valid Ogg Vorbis stream (decoder error " + std::to_string(error) + ")";
+        case VORBIS_too_many_channels:
+            return "the Ogg Vorbis stream has too many channels";
+        case VORBIS_outofmem:
+            return "the Ogg Vorbis stream needs too much memory";
+        default:
+            return "not a valid Ogg Vorbis stream (decoder error " + std::to_string(error) + ")";
     }
 }
 
@@ -173,7 +181,8 @@ std::unique_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file
                                                const std::string& displayName) {
     std::ifstream in(file, std::ios::binary);
     if (!in) refuse(displayName, "cannot read the file");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     if (in.bad()) refuse(displayName, "cannot read the file");
     return decode(std::move(bytes), displayName);
 }
@@ -190,7 +199,8 @@ std::unique_ptr<AudioClip> AudioClip::decode(std::vector<uint8_t> bytes,
         clip->frames_ = w.samples.size() / static_cast<size_t>(w.channels);
         clip->samples_ = std::move(w.samples);
     } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
-        if (bytes.size() > static_cast<size_t>(INT32_MAX)) refuse(displayName, "the file is too large");
+        if (bytes.size() > static_cast<size_t>(INT32_MAX))
+            refuse(displayName, "the file is too large");
         int error = 0;
         stb_vorbis* v = openVorbis(bytes, &error);
         if (!v) refuse(displayName, vorbisFault(error));
@@ -215,7 +225,8 @@ std::unique_ptr<AudioClip> AudioClip::decode(std::vector<uint8_t> bytes,
             std::vector<int16_t> block(4096 * static_cast<size_t>(info.channels));
             while (size_t got = stream.read(block.data(), 4096))
                 all.insert(all.end(), block.begin(),
-                           block.begin() + static_cast<ptrdiff_t>(got * static_cast<size_t>(info.channels)));
+                           block.begin() +
+                               static_cast<ptrdiff_t>(got * static_cast<size_t>(info.channels)));
             clip->frames_ = all.size() / static_cast<size_t>(info.channels);
             clip->samples_ = std::move(all);
         }

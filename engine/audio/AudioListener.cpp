@@ -4,8 +4,12 @@
 
 namespace engine {
 
-void AudioListener::onEnable() { audioOf(world()).addListener(*this); }
+void AudioListener::onEnable() {
+    audioOf(world()).addListener(*this);
+}
 
-void AudioListener::onDisable() { audioOf(world()).removeListener(*this); }
+void AudioListener::onDisable() {
+    audioOf(world()).removeListener(*this);
+}
 
 }  // namespace engine

@@ -34,14 +34,17 @@ public:
         throw ContentError(file_, path, fault);
     }
 
-    void onlyKeys(const json& j, const std::string& path, std::initializer_list<const char*> keys) const {
+    void onlyKeys(const json& j, const std::string& path,
+                  std::initializer_list<const char*> keys) const {
         if (!j.is_object()) fail(path, std::string("expected an object, found ") + j.type_name());
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; }))
+            if (std::none_of(keys.begin(), keys.end(),
+                             [&](const char* k) { return it.key() == k; }))
                 fail(path + "/" + pointerKey(it.key()), "unknown key");
     }
 
-    float number(const json& j, const std::string& path, float lo, float hi, const char* unit) const {
+    float number(const json& j, const std::string& path, float lo, float hi,
+                 const char* unit) const {
         if (!j.is_number()) fail(path, std::string("expected a number, found ") + j.type_name());
         const double v = j.get<double>();
         if (!(v >= lo && v <= hi)) {
@@ -65,7 +68,8 @@ public:
         levelFields(j, path, level);
     }
     void levelFields(const json& j, const std::string& path, GroupLevel& level) const {
-        if (j.contains("volume")) level.volumeDb = number(j["volume"], path + "/volume", kSilentDb, kMaxDb, "dB");
+        if (j.contains("volume"))
+            level.volumeDb = number(j["volume"], path + "/volume", kSilentDb, kMaxDb, "dB");
         if (j.contains("lowpass"))
             level.lowpassHz = number(j["lowpass"], path + "/lowpass", 10.0f, kOpenLowpassHz, "Hz");
     }
@@ -91,7 +95,8 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
     // so the tree has no loops by construction.
     if (!j.contains("groups")) r.fail("", "missing \"groups\"");
     const json& groups = j["groups"];
-    if (!groups.is_array() || groups.empty()) r.fail("/groups", "expected a non-empty list of groups");
+    if (!groups.is_array() || groups.empty())
+        r.fail("/groups", "expected a non-empty list of groups");
     for (size_t i = 0; i < groups.size(); ++i) {
         const std::string path = "/groups/" + std::to_string(i);
         const json& g = groups[i];
@@ -99,10 +104,13 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         if (!g.contains("name")) r.fail(path, "missing \"name\"");
         Group group;
         group.name = r.name(g["name"], path + "/name");
-        if (m->groupIndex(group.name) >= 0) r.fail(path + "/name", "a second group named \"" + group.name + "\"");
-        if (i == 0 && g.contains("parent")) r.fail(path + "/parent", "the first group is the root and has no parent");
+        if (m->groupIndex(group.name) >= 0)
+            r.fail(path + "/name", "a second group named \"" + group.name + "\"");
+        if (i == 0 && g.contains("parent"))
+            r.fail(path + "/parent", "the first group is the root and has no parent");
         if (i > 0) {
-            if (!g.contains("parent")) r.fail(path, "missing \"parent\" (only the first group is the root)");
+            if (!g.contains("parent"))
+                r.fail(path, "missing \"parent\" (only the first group is the root)");
             const std::string& parent = r.name(g["parent"], path + "/parent");
             group.parent = m->groupIndex(parent);
             if (group.parent < 0)
@@ -146,7 +154,8 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
     if (j.contains("defaultSnapshot")) {
         const std::string& name = r.name(j["defaultSnapshot"], "/defaultSnapshot");
         m->defaultSnapshot_ = m->snapshotIndex(name);
-        if (m->defaultSnapshot_ < 0) r.fail("/defaultSnapshot", "no snapshot named \"" + name + "\"");
+        if (m->defaultSnapshot_ < 0)
+            r.fail("/defaultSnapshot", "no snapshot named \"" + name + "\"");
     } else if (!m->snapshots_.empty()) {
         r.fail("", "missing \"defaultSnapshot\" (the mix before any transition)");
     }
@@ -271,7 +280,8 @@ void Codec<MixerSnapshotRef>::load(MixerSnapshotRef& v, const json& j, LoadConte
         v = {};
         return;
     }
-    if (!j.is_string()) c.fail(std::string("expected \"MIXER.json#SNAPSHOT\", found ") + j.type_name());
+    if (!j.is_string())
+        c.fail(std::string("expected \"MIXER.json#SNAPSHOT\", found ") + j.type_name());
     const std::string text = j.get<std::string>();
     const size_t hash = text.rfind('#');
     if (hash == std::string::npos || hash == 0 || hash + 1 == text.size())
@@ -282,10 +292,12 @@ void Codec<MixerSnapshotRef>::load(MixerSnapshotRef& v, const json& j, LoadConte
     try {
         mixer = &assetsFor(c)->get<AudioMixer>(path);
     } catch (const ContentError& e) {
-        if (e.file() == path && e.fault() == "cannot read the file") c.fail("unknown asset \"" + path + "\"");
+        if (e.file() == path && e.fault() == "cannot read the file")
+            c.fail("unknown asset \"" + path + "\"");
         throw;
     }
-    if (mixer->snapshotIndex(name) < 0) c.fail("mixer \"" + path + "\" has no snapshot \"" + name + "\"");
+    if (mixer->snapshotIndex(name) < 0)
+        c.fail("mixer \"" + path + "\" has no snapshot \"" + name + "\"");
     v.mixer = mixer;
     v.path = path;
     v.name = name;

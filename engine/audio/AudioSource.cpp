@@ -21,7 +21,9 @@ void AudioSource::unPause() {
     if (audio_) audio_->setPaused(*this, false);
 }
 
-bool AudioSource::isPlaying() const { return audio_ && audio_->isPlaying(*this); }
+bool AudioSource::isPlaying() const {
+    return audio_ && audio_->isPlaying(*this);
+}
 
 void AudioSource::playOneShot(const AudioClip& oneShot, float volumeScale) {
     if (isActiveAndEnabled()) audioOf(world()).playOneShot(*this, oneShot, volumeScale);
@@ -52,11 +54,13 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& b) {
         .op("unPause", &AudioSource::unPause)
         .check([](AudioSource& s) {
             if (!(s.volume >= 0 && s.volume <= 1)) throw CheckFailure{"volume", "expected 0 to 1"};
-            if (!(s.pitch > 0 && s.pitch <= 3)) throw CheckFailure{"pitch", "expected above 0, up to 3"};
+            if (!(s.pitch > 0 && s.pitch <= 3))
+                throw CheckFailure{"pitch", "expected above 0, up to 3"};
             if (!(s.spatialBlend >= 0 && s.spatialBlend <= 1))
                 throw CheckFailure{"spatialBlend", "expected 0 (2D) to 1 (3D)"};
             if (s.mixer && !s.output.empty() && s.mixer->groupIndex(s.output) < 0)
-                throw CheckFailure{"output", "mixer " + s.mixer.path + " has no group \"" + s.output + "\""};
+                throw CheckFailure{"output",
+                                   "mixer " + s.mixer.path + " has no group \"" + s.output + "\""};
         });
 }
 

@@ -26,12 +26,12 @@ public:
     std::string output;
     // The mixer of that group; empty: the world's main mixer.
     AssetRef<AudioMixer> mixer;
-    float volume = 1;       // 0..1
-    float pitch = 1;        // playback speed, > 0
+    float volume = 1;  // 0..1
+    float pitch = 1;   // playback speed, > 0
     bool loop = false;
     bool playOnAwake = true;  // play whenever the source becomes enabled
     bool mute = false;
-    float spatialBlend = 0;   // 0: heard flat (2D), 1: placed at the object (3D)
+    float spatialBlend = 0;  // 0: heard flat (2D), 1: placed at the object (3D)
 
     // Plays `clip` from the start (restarting it if playing). Without a clip: nothing.
     void play();

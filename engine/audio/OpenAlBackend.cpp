@@ -133,9 +133,9 @@ struct OpenAlBackend::Impl {
         if (auto it = clipBuffers.find(clip.serial()); it != clipBuffers.end()) return it->second;
         ALuint b = 0;
         alGenBuffers(1, &b);
-        alBufferData(b, clip.channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
-                     clip.samples().data(), static_cast<ALsizei>(clip.samples().size() * sizeof(int16_t)),
-                     clip.sampleRate());
+        alBufferData(
+            b, clip.channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip.samples().data(),
+            static_cast<ALsizei>(clip.samples().size() * sizeof(int16_t)), clip.sampleRate());
         clipBuffers.emplace(clip.serial(), b);
         return b;
     }
@@ -255,16 +255,17 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
     auto openLoop = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto impl = std::make_unique<Impl>();
-    impl->renderSamples =
-        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    impl->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     impl->device = openLoop ? openLoop(nullptr) : nullptr;
     if (!impl->device || !impl->renderSamples) {
         *error = "the loopback device cannot be opened";
         return nullptr;
     }
     impl->loopback = true;
-    std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                      ALC_FLOAT_SOFT, ALC_FREQUENCY, sampleRate};
+    std::vector<ALCint> attributes = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+        ALC_FLOAT_SOFT,           ALC_FREQUENCY,   sampleRate};
 #ifdef ALC_HRTF_SOFT
     // Plain panning, so what is rendered does not depend on the machine's HRTF setting.
     attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
@@ -280,8 +281,12 @@ void OpenAlBackend::render(float* out, int frames) {
     impl_->renderSamples(impl_->device, out, frames);
 }
 
-bool OpenAlBackend::loopback() const { return impl_->loopback; }
-bool OpenAlBackend::hasEfx() const { return impl_->efx; }
+bool OpenAlBackend::loopback() const {
+    return impl_->loopback;
+}
+bool OpenAlBackend::hasEfx() const {
+    return impl_->efx;
+}
 
 std::string OpenAlBackend::deviceName() const {
     const ALCchar* n = alcGetString(impl_->device, ALC_DEVICE_SPECIFIER);
@@ -367,7 +372,9 @@ void OpenAlBackend::stopVoice(VoiceId voice) {
         }
 }
 
-bool OpenAlBackend::voicePlaying(VoiceId voice) const { return impl_->find(voice) != nullptr; }
+bool OpenAlBackend::voicePlaying(VoiceId voice) const {
+    return impl_->find(voice) != nullptr;
+}
 
 void OpenAlBackend::advance(double) {
     Impl& m = *impl_;

@@ -24,8 +24,8 @@ std::vector<PlayedEvent> RecordingAudioBackend::played(std::string_view clip) co
 }
 
 size_t RecordingAudioBackend::countPlayed(std::string_view clip) const {
-    return static_cast<size_t>(
-        std::count_if(played_.begin(), played_.end(), [&](const PlayedEvent& e) { return e.clip == clip; }));
+    return static_cast<size_t>(std::count_if(played_.begin(), played_.end(),
+                                             [&](const PlayedEvent& e) { return e.clip == clip; }));
 }
 
 bool RecordingAudioBackend::groupLevels(std::string_view group, GroupLevels* out) const {

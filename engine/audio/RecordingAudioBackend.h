@@ -18,12 +18,12 @@ struct PlayedEvent {
     std::string clip;  // the clip's name
     VoiceKind kind = VoiceKind::OneShot;
     Vec3 position{0};
-    std::string group;  // the group's name, e.g. "SFX"
+    std::string group;        // the group's name, e.g. "SFX"
     double time = 0;          // game time of the request
     double unscaledTime = 0;  // real time of the request
     int64_t frame = 0;
-    float volume = 1;         // the voice's own volume
-    float gain = 1;           // volume times the group's gain when it started
+    float volume = 1;  // the voice's own volume
+    float gain = 1;    // volume times the group's gain when it started
     float pitch = 1;
     bool loop = false;
     float spatialBlend = 1;

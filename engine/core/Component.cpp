@@ -5,7 +5,9 @@
 
 namespace engine {
 
-World& Component::world() const { return object_->world(); }
+World& Component::world() const {
+    return object_->world();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -22,7 +24,9 @@ void Component::startRoutine(std::string_view name, Routine routine) {
     world().startRoutine(*this, name, std::move(routine));
 }
 
-void Component::stopAllRoutines() { world().stopRoutines(*this, nullptr); }
+void Component::stopAllRoutines() {
+    world().stopRoutines(*this, nullptr);
+}
 
 // A name never interned was never given to a routine.
 void Component::stopRoutines(std::string_view name) {
@@ -38,7 +42,9 @@ void Component::invokeRepeating(std::string_view operation, double firstDelaySec
     world().invoke(*this, operation, firstDelaySeconds, periodSeconds);
 }
 
-void Component::cancelInvoke() { world().cancelInvoke(*this, {}); }
+void Component::cancelInvoke() {
+    world().cancelInvoke(*this, {});
+}
 
 void Component::cancelInvoke(std::string_view operation) {
     world().cancelInvoke(*this, operation);

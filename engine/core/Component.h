@@ -103,7 +103,7 @@ private:
     bool live_ = false;        // onEnable has run without a matching onDisable
     bool registered_ = false;  // in the world's update list
     bool destroying_ = false;
-    bool finished_ = false;    // onDisable/onDestroy of its destruction have run
+    bool finished_ = false;  // onDisable/onDestroy of its destruction have run
 };
 
 // A hook that cannot be seen from here (a private override) counts as overridden.

@@ -69,8 +69,7 @@ public:
     Ref(T* target) : id_(target ? static_cast<const Handled*>(target)->handle() : HandleId{}) {}
     Ref(T& target) : Ref(&target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const {
         Handled* h = HandleTable::resolve(id_);

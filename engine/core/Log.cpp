@@ -13,9 +13,13 @@ void Log::write(std::string_view line) {
     }
 }
 
-void Log::setSink(Sink sink) { sink_ = std::move(sink); }
+void Log::setSink(Sink sink) {
+    sink_ = std::move(sink);
+}
 
-void Log::setCapture(bool on) { capture_ = on; }
+void Log::setCapture(bool on) {
+    capture_ = on;
+}
 
 bool Log::contains(std::string_view text) const {
     for (const auto& l : captured_)

@@ -18,19 +18,33 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
-inline float clamp01(float t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
+inline float clamp01(float t) {
+    return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
 
 // Linear interpolation with the factor clamped to [0, 1].
-inline float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
-inline Vec2 lerp(const Vec2& a, const Vec2& b, float t) { return a + (b - a) * clamp01(t); }
+inline float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+inline Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+inline Vec2 lerp(const Vec2& a, const Vec2& b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 
 Quat quatFromEuler(const Vec3& degrees);
 // Euler angles of a rotation, each in [0, 360).
 Vec3 eulerFromQuat(const Quat& q);
 
-inline Vec3 forwardOf(const Quat& q) { return q * Vec3(0, 0, 1); }
-inline Vec3 rightOf(const Quat& q) { return q * Vec3(1, 0, 0); }
-inline Vec3 upOf(const Quat& q) { return q * Vec3(0, 1, 0); }
+inline Vec3 forwardOf(const Quat& q) {
+    return q * Vec3(0, 0, 1);
+}
+inline Vec3 rightOf(const Quat& q) {
+    return q * Vec3(1, 0, 0);
+}
+inline Vec3 upOf(const Quat& q) {
+    return q * Vec3(0, 1, 0);
+}
 
 }  // namespace engine

@@ -24,7 +24,8 @@ void Object::setActive(bool active) {
     const bool before = activeInHierarchy_;
     activeSelf_ = active;
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
-    if (registered_ && before != activeInHierarchy_) world_->activationChanged(*this, activeInHierarchy_);
+    if (registered_ && before != activeInHierarchy_)
+        world_->activationChanged(*this, activeInHierarchy_);
 }
 
 void Object::refreshActiveInHierarchy(bool parentActive) {
@@ -85,8 +86,7 @@ void Object::setParent(Object* parent, bool keepWorldPose) {
     const Vec3 worldScale = lossyScale();
     const bool wasActive = activeInHierarchy_;
 
-    std::unique_ptr<Object> self =
-        parent_ ? parent_->takeChild(*this) : world_->detachRoot(*this);
+    std::unique_ptr<Object> self = parent_ ? parent_->takeChild(*this) : world_->detachRoot(*this);
     parent_ = parent;
     if (parent)
         parent->children_.push_back(std::move(self));

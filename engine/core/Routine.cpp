@@ -25,7 +25,9 @@ FramePool& pool() {
     static FramePool p;
     return p;
 }
-std::size_t classOf(std::size_t size) { return (size + kStep - 1) / kStep; }
+std::size_t classOf(std::size_t size) {
+    return (size + kStep - 1) / kStep;
+}
 }  // namespace
 
 void* Routine::promise_type::operator new(std::size_t size) {

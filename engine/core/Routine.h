@@ -66,7 +66,11 @@ struct SecondsAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline NextFrameAwaiter nextFrame() { return {}; }
-inline SecondsAwaiter seconds(double s) { return {s}; }
+inline NextFrameAwaiter nextFrame() {
+    return {};
+}
+inline SecondsAwaiter seconds(double s) {
+    return {s};
+}
 
 }  // namespace engine

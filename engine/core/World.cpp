@@ -74,7 +74,9 @@ World::~World() {
     if (gCurrent == this) gCurrent = previousCurrent_;
 }
 
-World* World::current() { return gCurrent; }
+World* World::current() {
+    return gCurrent;
+}
 
 namespace {
 struct NameHash {
@@ -102,7 +104,9 @@ const std::string* World::interned(std::string_view name) {
 
 // Systems may be added from inside a system's hook (a click that makes the
 // first collider makes the physics); the loops over them go by index.
-void World::addSystem(std::unique_ptr<System> system) { systems_.push_back(std::move(system)); }
+void World::addSystem(std::unique_ptr<System> system) {
+    systems_.push_back(std::move(system));
+}
 
 // ---------------------------------------------------------------- objects
 
@@ -334,7 +338,9 @@ std::unique_ptr<Object> World::detachRoot(Object& o) {
     return owned;
 }
 
-void World::attachRoot(std::unique_ptr<Object> o) { roots_.push_back(std::move(o)); }
+void World::attachRoot(std::unique_ptr<Object> o) {
+    roots_.push_back(std::move(o));
+}
 
 void World::listComponent(Component& c) {
     c.registered_ = true;
@@ -500,7 +506,8 @@ void World::flushDestroyed() {
                         o->components_[i]->destroying_ = true;
                         finish(*o->components_[i]);
                     }
-                    for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->objectDestroyed(*o);
+                    for (size_t si = 0; si < systems_.size(); ++si)
+                        systems_[si]->objectDestroyed(*o);
                 }
                 // Reversed onto the stack, so children go in creation order.
                 for (size_t i = o->children_.size(); i-- > 0;)
@@ -550,7 +557,9 @@ void World::compactLists() {
 
 // ---------------------------------------------------------------- scenes
 
-void World::loadScene(std::string name) { pendingScene_ = std::move(name); }
+void World::loadScene(std::string name) {
+    pendingScene_ = std::move(name);
+}
 
 void World::unloadForScene() {
     for (auto& r : roots_)

@@ -44,10 +44,10 @@ struct Template;
 class System {
 public:
     virtual ~System() = default;
-    virtual void afterInput(World&) {}      // step 1, after the backend fed the input
-    virtual void physicsStep(World&) {}     // step 3
-    virtual void animationStep(World&) {}   // after step 6, before lateUpdate
-    virtual void afterFrame(World&) {}      // after step 8
+    virtual void afterInput(World&) {}        // step 1, after the backend fed the input
+    virtual void physicsStep(World&) {}       // step 3
+    virtual void animationStep(World&) {}     // after step 6, before lateUpdate
+    virtual void afterFrame(World&) {}        // after step 8
     virtual void objectDestroyed(Object&) {}  // an object is about to be freed
 };
 

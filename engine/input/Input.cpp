@@ -4,11 +4,16 @@ namespace engine {
 
 namespace {
 constexpr const char* kNames[] = {
-    "None", "Left", "Right", "Up", "Down", "Escape", "Space", "Return", "Backspace", "Tab",
-    "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "A", "B", "C", "D", "E", "F", "G", "H",
-    "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "F1", "F2", "F3", "F4", "F5", "F6", "F7",
-    "F8", "F9", "F10", "F11", "F12", "MouseLeft", "MouseRight", "MouseMiddle"};
+    "None",       "Left",       "Right", "Up",        "Down",       "Escape",   "Space",
+    "Return",     "Backspace",  "Tab",   "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
+    "A",          "B",          "C",     "D",         "E",          "F",        "G",
+    "H",          "I",          "J",     "K",         "L",          "M",        "N",
+    "O",          "P",          "Q",     "R",         "S",          "T",        "U",
+    "V",          "W",          "X",     "Y",         "Z",          "0",        "1",
+    "2",          "3",          "4",     "5",         "6",          "7",        "8",
+    "9",          "F1",         "F2",    "F3",        "F4",         "F5",       "F6",
+    "F7",         "F8",         "F9",    "F10",       "F11",        "F12",      "MouseLeft",
+    "MouseRight", "MouseMiddle"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Key::Count));
 }  // namespace
 
@@ -18,7 +23,9 @@ std::optional<Key> keyFromName(std::string_view name) {
     return std::nullopt;
 }
 
-const char* keyName(Key key) { return kNames[static_cast<size_t>(key)]; }
+const char* keyName(Key key) {
+    return kNames[static_cast<size_t>(key)];
+}
 
 void Input::beginFrame() {
     down_.fill(false);
@@ -49,7 +56,9 @@ void Input::pointerDown(Vec2 pixels) {
     anyDown_ = true;
 }
 
-void Input::pointerMove(Vec2 pixels) { pointerPos_ = pixels; }
+void Input::pointerMove(Vec2 pixels) {
+    pointerPos_ = pixels;
+}
 
 void Input::pointerUp() {
     if (!pointerHeld_) return;

@@ -15,7 +15,9 @@ void Collider::onDisable() {
     if (physics_) physics_->remove(*this);
 }
 
-void Rigidbody::onEnable() { physicsOf(world()).refreshMovers(object()); }
+void Rigidbody::onEnable() {
+    physicsOf(world()).refreshMovers(object());
+}
 
 void Rigidbody::onDisable() {
     // Gone from the object already when destroyed; the colliders then go too.

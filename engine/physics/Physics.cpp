@@ -59,7 +59,7 @@ private:
     };
     static constexpr size_t kHeader = 16;  // keeps what follows as aligned as malloc's
     static constexpr size_t kSmallest = 32;
-    static constexpr int kClasses = 9;     // 32 bytes to 8 KB
+    static constexpr int kClasses = 9;  // 32 bytes to 8 KB
     static int classOf(size_t size) {
         int k = 0;
         while (k < kClasses && (kSmallest << k) < size) ++k;
@@ -69,8 +69,12 @@ private:
     Free* free_[kClasses] = {};
 };
 
-void* bulletAllocate(size_t size) { return BlockPool::instance().allocate(size); }
-void bulletFree(void* p) { BlockPool::instance().release(p); }
+void* bulletAllocate(size_t size) {
+    return BlockPool::instance().allocate(size);
+}
+void bulletFree(void* p) {
+    BlockPool::instance().release(p);
+}
 
 // Before main, so that no block Bullet frees came from elsewhere.
 const bool kBulletMemoryPooled = (btAlignedAllocSetCustom(&bulletAllocate, &bulletFree), true);
@@ -80,9 +84,15 @@ constexpr int kStaticGroup = 1;
 constexpr int kMoverGroup = 2;
 constexpr int kQueryGroup = 4;
 
-btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
-Vec3 glmOf(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+btVector3 bt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 glmOf(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion bt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
 
 // The nearest object at or above `o` that carries a mover or a rigid body.
 const Object* moverRootOf(const Object& o) {
@@ -106,8 +116,12 @@ ShapeKey keyOf(const Collider& c, Collider::Shape shape, const Vec3& scale) {
     k.center = c.center;
     k.trigger = c.isTrigger;
     switch (shape) {
-        case Collider::Shape::Box: k.dims = static_cast<const BoxCollider&>(c).size; break;
-        case Collider::Shape::Sphere: k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0}; break;
+        case Collider::Shape::Box:
+            k.dims = static_cast<const BoxCollider&>(c).size;
+            break;
+        case Collider::Shape::Sphere:
+            k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0};
+            break;
         case Collider::Shape::Capsule: {
             const auto& cap = static_cast<const CapsuleCollider&>(c);
             k.dims = {cap.radius, cap.height, static_cast<float>(cap.direction)};
@@ -257,7 +271,8 @@ bool overlap(const Volume& a, const Volume& b) {
         case SPHERE_SHAPE_PROXYTYPE:
             if (b.type == SPHERE_SHAPE_PROXYTYPE) return overlaps(a.sphere, b.sphere);
             return overlaps(a.sphere, b.capsule);
-        default: return overlaps(a.capsule, b.capsule);
+        default:
+            return overlaps(a.capsule, b.capsule);
     }
 }
 static_assert(BOX_SHAPE_PROXYTYPE < SPHERE_SHAPE_PROXYTYPE &&
@@ -371,15 +386,15 @@ struct Physics::Impl {
                 return box;
             }
             case Collider::Shape::Sphere: {
-                const float r = static_cast<const SphereCollider&>(c).radius *
-                                std::max({s.x, s.y, s.z});
+                const float r =
+                    static_cast<const SphereCollider&>(c).radius * std::max({s.x, s.y, s.z});
                 return std::make_unique<btSphereShape>(std::max(r, 1e-4f));
             }
             case Collider::Shape::Capsule: {
                 const auto& cap = static_cast<const CapsuleCollider&>(c);
                 const int axis = static_cast<int>(cap.direction);
                 const float along = s[axis];
-                const float across = axis == 0 ? std::max(s.y, s.z)
+                const float across = axis == 0   ? std::max(s.y, s.z)
                                      : axis == 1 ? std::max(s.x, s.z)
                                                  : std::max(s.x, s.y);
                 const float r = std::max(cap.radius * across, 1e-4f);
@@ -485,7 +500,9 @@ Physics& physicsOf(World& world) {
     return *world.system<Physics>();
 }
 
-size_t Physics::colliderCount() const { return impl_->bodies.size(); }
+size_t Physics::colliderCount() const {
+    return impl_->bodies.size();
+}
 
 void Physics::add(Collider& c) {
     if (c.physicsBody) return;
@@ -529,9 +546,8 @@ void Physics::remove(Collider& c) {
     std::swap(impl_->watch[at], impl_->watch.back());
     impl_->watch.pop_back();
     // A collider that goes away leaves its pairs without a leave event.
-    std::erase_if(impl_->overlapping, [&](const Impl::Pair& p) {
-        return p.a.get() == &c || p.b.get() == &c;
-    });
+    std::erase_if(impl_->overlapping,
+                  [&](const Impl::Pair& p) { return p.a.get() == &c || p.b.get() == &c; });
 }
 
 void Physics::refreshMovers(Object& root) {
@@ -590,7 +606,8 @@ void Physics::physicsStep(World& /*world*/) {
         if (!ba || !bb) continue;
         if (!ba->collider->isTrigger && !bb->collider->isTrigger) continue;
         // The parts of one mover (a runner and its own zones) do not meet.
-        if (ba->collider->isMover && bb->collider->isMover && ba->moverRoot == bb->moverRoot) continue;
+        if (ba->collider->isMover && bb->collider->isMover && ba->moverRoot == bb->moverRoot)
+            continue;
         m.current.push_back({ba->collider, bb->collider, pairKey(ba->collider, bb->collider)});
     }
     auto sortedKeys = [](const std::vector<Impl::Pair>& pairs, std::vector<uint64_t>& keys) {
@@ -744,11 +761,13 @@ int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
                 return filter(static_cast<btCollisionObject*>(proxy->m_clientObject)) &&
                        ClosestConvexResultCallback::needsCollision(proxy);
             }
-            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res, bool normalInWorld) override {
+            btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res,
+                                     bool normalInWorld) override {
                 // Surfaces the capsule moves away from never block it.
-                btVector3 n = normalInWorld ? res.m_hitNormalLocal
-                                            : res.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                                  res.m_hitNormalLocal;
+                btVector3 n = normalInWorld
+                                  ? res.m_hitNormalLocal
+                                  : res.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                        res.m_hitNormalLocal;
                 if (n.dot(m_convexToWorld - m_convexFromWorld) >= 0) return 1;
                 return ClosestConvexResultCallback::addSingleResult(res, normalInWorld);
             }
@@ -785,8 +804,9 @@ int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
                     const btCollisionShape* s = o->getCollisionShape();
                     return !simple(s) || overlap(probeVolume, volumeOf(s, o->getWorldTransform()));
                 }
-                btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
-                                         const btCollisionObjectWrapper*, int, int) override {
+                btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a,
+                                         int, int, const btCollisionObjectWrapper*, int,
+                                         int) override {
                     if (cp.getDistance() < -1e-4f) {
                         // The normal points from the other body toward the probe when the
                         // probe is the first object.

@@ -21,8 +21,8 @@ float largestScale(const Mat4& m) {
 }
 
 auto opaqueKey(const DrawList::Item& i) {
-    return std::make_tuple(i.meshSerial, i.materialSerial, i.receiveShadows, i.mirrored,
-                           i.distance, i.instance);
+    return std::make_tuple(i.meshSerial, i.materialSerial, i.receiveShadows, i.mirrored, i.distance,
+                           i.instance);
 }
 
 bool sameBatch(const DrawList::Item& a, const DrawList::Item& b) {
@@ -102,14 +102,10 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
         auto addItem = [&](const MeshData& mesh, const Material& material) {
             const bool blended = material.blended() || r->tint.a < 1;
             if (shadow && blended) return;
-            DrawList::Item item{&mesh,
-                                shadow ? nullptr : &material,
-                                mesh.serial(),
-                                shadow ? 0 : material.serial(),
-                                distance,
-                                instance,
-                                receives,
-                                !shadow && mirrored};
+            DrawList::Item item{&mesh,         shadow ? nullptr : &material,
+                                mesh.serial(), shadow ? 0 : material.serial(),
+                                distance,      instance,
+                                receives,      !shadow && mirrored};
             (blended ? out.blendedItems : out.items).push_back(item);
         };
         const Material& own = r->drawMaterial();

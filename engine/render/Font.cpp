@@ -156,15 +156,14 @@ std::unique_ptr<Font> Font::fromBytes(std::vector<uint8_t> ttf, const std::strin
     std::unique_ptr<Font> f(new Font());
     f->name_ = name;
     f->data_ = std::move(ttf);
-    const int offset =
-        f->data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(f->data_.data(), 0) : -1;
-    if (offset != 0)
-        throw ContentError(name, "", "not a TrueType or OpenType font");
+    const int offset = f->data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(f->data_.data(), 0) : -1;
+    if (offset != 0) throw ContentError(name, "", "not a TrueType or OpenType font");
     if (!tablesInside(f->data_))
         throw ContentError(name, "", "the font file is cut short or damaged");
     if (!stbtt_InitFont(f->info_.get(), f->data_.data(), offset))
-        throw ContentError(name, "", "the font lacks the tables needed to draw it "
-                                     "(cmap, head, hhea, hmtx, loca, glyf)");
+        throw ContentError(name, "",
+                           "the font lacks the tables needed to draw it "
+                           "(cmap, head, hhea, hmtx, loca, glyf)");
     stbtt_GetFontVMetrics(f->info_.get(), &f->ascent_, &f->descent_, &f->lineGap_);
     for (int c = 0; c < 128; ++c) f->asciiGlyphs_[c] = stbtt_FindGlyphIndex(f->info_.get(), c);
     return f;
@@ -175,10 +174,16 @@ int Font::glyphIndex(char32_t cp) const {
     return stbtt_FindGlyphIndex(info_.get(), static_cast<int>(cp));
 }
 
-float Font::scale(float px) const { return stbtt_ScaleForMappingEmToPixels(info_.get(), px); }
+float Font::scale(float px) const {
+    return stbtt_ScaleForMappingEmToPixels(info_.get(), px);
+}
 
-float Font::ascent(float px) const { return static_cast<float>(ascent_) * scale(px); }
-float Font::descent(float px) const { return static_cast<float>(descent_) * scale(px); }
+float Font::ascent(float px) const {
+    return static_cast<float>(ascent_) * scale(px);
+}
+float Font::descent(float px) const {
+    return static_cast<float>(descent_) * scale(px);
+}
 float Font::lineHeight(float px) const {
     return static_cast<float>(ascent_ - descent_ + lineGap_) * scale(px);
 }
@@ -227,6 +232,8 @@ GlyphAtlas& Font::atlas(int pixelSize) {
     return *slot;
 }
 
-void Font::dropAtlas(int pixelSize) { atlases_.erase(pixelSize); }
+void Font::dropAtlas(int pixelSize) {
+    atlases_.erase(pixelSize);
+}
 
 }  // namespace engine

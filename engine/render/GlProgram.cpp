@@ -59,7 +59,8 @@ GLuint buildGlProgram(bool es, const char* vertex, const char* fragment, const c
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok) return program;
-    if (error) *error = std::string("the ") + what + " shaders do not link: " + infoLog(program, true);
+    if (error)
+        *error = std::string("the ") + what + " shaders do not link: " + infoLog(program, true);
     glDeleteProgram(program);
     return 0;
 }

@@ -8,9 +8,9 @@
 
 #include <stb_image.h>
 
-#include "engine/scene/JsonRead.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ContentError.h"
+#include "engine/scene/JsonRead.h"
 
 namespace engine {
 

@@ -5,10 +5,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/scene/JsonRead.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/ContentError.h"
+#include "engine/scene/JsonRead.h"
 
 namespace engine {
 

@@ -16,13 +16,13 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/GlProgram.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/render/GlProgram.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/View.h"
@@ -87,9 +87,9 @@ private:
 
 // The lit program's variants, indexed by these bits.
 constexpr int kShadowedVariant = 1, kTexturedVariant = 2, kLitVariants = 4;
-const char* const kVariantDefines[kLitVariants] = {
-    "", "#define LR_SHADOWED\n", "#define LR_TEXTURED\n",
-    "#define LR_SHADOWED\n#define LR_TEXTURED\n"};
+const char* const kVariantDefines[kLitVariants] = {"", "#define LR_SHADOWED\n",
+                                                   "#define LR_TEXTURED\n",
+                                                   "#define LR_SHADOWED\n#define LR_TEXTURED\n"};
 const char* const kVariantNames[kLitVariants] = {"lit", "lit (shadowed)", "lit (textured)",
                                                  "lit (shadowed, textured)"};
 // The sky's grid (see the sky shader).
@@ -381,8 +381,8 @@ GpuMesh& Renderer::Impl::meshFor(const MeshData& m, bool facetedCopy) {
                      flat.indices.data(), GL_STATIC_DRAW);
     } else {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)),
-                     m.indices.data(), GL_STATIC_DRAW);
+                     static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                     GL_STATIC_DRAW);
     }
     g.indexCount = static_cast<GLsizei>(m.indices.size());
     glBindVertexArray(0);
@@ -636,8 +636,7 @@ void Renderer::Impl::litUniforms(Program& p, const CameraView& v) {
     glUniform3fv(p.at("uAmbientSky"), 1, &ambientSky[0]);
     glUniform3fv(p.at("uAmbientGround"), 1, &ambientGround[0]);
     glUniform2f(p.at("uShadow"), shadowStrength, shadowView.texelWorldSize * 1.5f);
-    glUniformMatrix4fv(p.at("uLightViewProjection"), 1, GL_FALSE,
-                       &shadowView.viewProjection[0][0]);
+    glUniformMatrix4fv(p.at("uLightViewProjection"), 1, GL_FALSE, &shadowView.viewProjection[0][0]);
     glUniform2f(p.at("uShadowFade"), shadowView.distance * 0.8f, shadowView.distance);
 }
 

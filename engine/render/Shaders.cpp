@@ -13,31 +13,32 @@ const char* header(bool es) {
 
 // ---- shared by the stages: sky gradient, fog and the display curve. Colours
 // arrive linear; the framebuffer takes sRGB.
-#define LR_COMMON                                                                   \
-    "uniform vec3 uSkyTop;\n"                                                       \
-    "uniform vec3 uSkyHorizon;\n"                                                   \
-    "uniform vec3 uSkyBottom;\n"                                                    \
-    "uniform vec3 uFogColor;\n"                                                     \
-    "uniform vec4 uFog;\n" /* start, end, on, from sky */                           \
-    "uniform vec3 uCameraPos;\n"                                                    \
-    "vec3 skyColor(vec3 dir) {\n"                                                   \
-    "    float y = clamp(dir.y, -1.0, 1.0);\n"                                      \
-    "    return mix(uSkyHorizon, y >= 0.0 ? uSkyTop : uSkyBottom, sqrt(abs(y)));\n" \
-    "}\n"                                                                           \
-    /* fog colour, and the fog's amount unclamped (it interpolates linearly) */     \
-    "vec4 fogAt(vec3 worldPos) {\n"                                                 \
-    "    if (uFog.z < 0.5) return vec4(0.0, 0.0, 0.0, -1.0);\n"                     \
-    "    vec3 d = worldPos - uCameraPos;\n"                                         \
-    "    float dist = length(d);\n"                                                 \
-    "    float f = (dist - uFog.x) / max(uFog.y - uFog.x, 1e-4);\n"                 \
-    "    vec3 c = uFog.w > 0.5 ? skyColor(d / max(dist, 1e-4)) : uFogColor;\n"      \
-    "    return vec4(c, f);\n"                                                      \
-    "}\n"                                                                           \
-    "vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }\n"         \
-    /* x^(1/2.2) within a couple of 8-bit steps, from two square roots */           \
-    "vec3 toDisplay(vec3 c) {\n"                                                    \
-    "    vec3 s = sqrt(clamp(c, 0.0, 1.0));\n"                                      \
-    "    return s * 0.8574 + sqrt(s) * 0.1426;\n"                                   \
+#define LR_COMMON                                                                                 \
+    "uniform vec3 uSkyTop;\n"                                                                     \
+    "uniform vec3 uSkyHorizon;\n"                                                                 \
+    "uniform vec3 uSkyBottom;\n"                                                                  \
+    "uniform vec3 uFogColor;\n"                                                                   \
+    "uniform vec4 uFog;\n" /* start, end, on, from sky */                                         \
+    "uniform vec3 uCameraPos;\n"                                                                  \
+    "vec3 skyColor(vec3 dir) {\n"                                                                 \
+    "    float y = clamp(dir.y, -1.0, 1.0);\n"                                                    \
+    "    return mix(uSkyHorizon, y >= 0.0 ? uSkyTop : uSkyBottom, sqrt(abs(y)));\n"               \
+    "}\n" /* fog colour, and the fog's amount unclamped (it interpolates linearly) */             \
+    "vec4 fogAt(vec3 worldPos) {\n"                                                               \
+    "    if (uFog.z < 0.5) return vec4(0.0, 0.0, 0.0, -1.0);\n"                                   \
+    "    vec3 d = worldPos - uCameraPos;\n"                                                       \
+    "    float dist = length(d);\n"                                                               \
+    "    float f = (dist - uFog.x) / max(uFog.y - uFog.x, 1e-4);\n"                               \
+    "    vec3 c = uFog.w > 0.5 ? skyColor(d / max(dist, 1e-4)) : uFogColor;\n"                    \
+    "    return vec4(c, f);\n"                                                                    \
+    "}\n"                                                                                         \
+    "vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }\n" /* x^(1/2.2) within a \
+                                                                               couple of 8-bit    \
+                                                                               steps, from two    \
+                                                                               square roots */    \
+    "vec3 toDisplay(vec3 c) {\n"                                                                  \
+    "    vec3 s = sqrt(clamp(c, 0.0, 1.0));\n"                                                    \
+    "    return s * 0.8574 + sqrt(s) * 0.1426;\n"                                                 \
     "}\n"
 
 // Lit meshes are lit a vertex (Gouraud): the low-poly art has flat faces

@@ -272,7 +272,9 @@ struct GpuSprite {
     uint64_t lastUsed = 0;
 };
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(clamp01(v) * 255.0f + 0.5f); }
+uint8_t toByte(float v) {
+    return static_cast<uint8_t>(clamp01(v) * 255.0f + 0.5f);
+}
 
 bool hasFontExtension(const std::string& name) {
     const auto ends = [&](const char* ext) {
@@ -339,7 +341,8 @@ struct UiOverlay::Impl {
     // ---- building the frame's triangles
     void useTextures(const GlyphAtlas* atlas, GLuint sprite);
     void push(Vec2 p, Vec2 uv, const uint8_t color[4], Mode mode) {
-        vertices.push_back({p.x, p.y, uv.x, uv.y, {color[0], color[1], color[2], color[3]}, mode, {}});
+        vertices.push_back(
+            {p.x, p.y, uv.x, uv.y, {color[0], color[1], color[2], color[3]}, mode, {}});
     }
     bool emitImage(World& world, const WidgetDraw& d, const Image& image);
     bool emitText(World& world, const WidgetDraw& d, const Text& text);
@@ -385,7 +388,6 @@ Font* UiOverlay::Impl::font(World& world, const std::string& name) {
     fontsByName.emplace(name, f);
     return f;
 }
-
 
 const TextureImage* UiOverlay::Impl::sprite(World& world, const std::string& path) {
     if (auto it = spritesByPath.find(path); it != spritesByPath.end()) return it->second;
@@ -569,7 +571,8 @@ void UiOverlay::Impl::emitGlyphs(World& world, GlyphAtlas& atlas, float ratio, V
         }
         const Vec2 topLeft = p.pen + offset + Vec2(g.box.left, g.box.top) * ratio;
         const Vec2 size = Vec2(g.box.width, g.box.height) * ratio;
-        const float x0 = topLeft.x, x1 = topLeft.x + size.x, y1 = topLeft.y, y0 = topLeft.y - size.y;
+        const float x0 = topLeft.x, x1 = topLeft.x + size.x, y1 = topLeft.y,
+                    y0 = topLeft.y - size.y;
         const float u0 = static_cast<float>(g.x), u1 = static_cast<float>(g.x + g.box.width);
         const float v0 = static_cast<float>(g.y), v1 = static_cast<float>(g.y + g.box.height);
         push({x0, y0}, {u0, v1}, color, kGlyph);
@@ -718,14 +721,20 @@ bool UiOverlay::Impl::hidesView(World& world, int width, int height) {
 UiOverlay::UiOverlay() : impl_(std::make_unique<Impl>()) {}
 UiOverlay::~UiOverlay() = default;
 
-bool UiOverlay::init(std::string* error) { return impl_->init(error); }
+bool UiOverlay::init(std::string* error) {
+    return impl_->init(error);
+}
 void UiOverlay::drawOverlay(World& world, int width, int height) {
     impl_->draw(world, width, height);
 }
 bool UiOverlay::hidesView(World& world, int width, int height) {
     return impl_->hidesView(world, width, height);
 }
-const OverlayStats& UiOverlay::stats() const { return impl_->stats; }
-Font* UiOverlay::font(World& world, const std::string& name) { return impl_->font(world, name); }
+const OverlayStats& UiOverlay::stats() const {
+    return impl_->stats;
+}
+Font* UiOverlay::font(World& world, const std::string& name) {
+    return impl_->font(world, name);
+}
 
 }  // namespace engine

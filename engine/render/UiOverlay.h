@@ -88,10 +88,10 @@ void fillTriangles(const Image& image, const ScreenRect& rect, std::vector<FillV
 
 // What the last drawOverlay() did.
 struct OverlayStats {
-    int graphics = 0;   // graphics drawn (a shadow counts with its graphic)
+    int graphics = 0;  // graphics drawn (a shadow counts with its graphic)
     int triangles = 0;
     int drawCalls = 0;
-    int uploads = 0;    // textures made or updated (glyph atlases, sprites)
+    int uploads = 0;  // textures made or updated (glyph atlases, sprites)
 };
 
 class UiOverlay final : public OverlayPass {

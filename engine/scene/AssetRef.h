@@ -20,7 +20,8 @@ void Codec<AssetRef<T>>::load(AssetRef<T>& v, const nlohmann::json& j, LoadConte
         v.path = path;
     } catch (const ContentError& e) {
         // A fault in the asset's own file is reported there; a missing file here.
-        if (e.file() == path && e.fault() == "cannot read the file") c.fail("unknown asset \"" + path + "\"");
+        if (e.file() == path && e.fault() == "cannot read the file")
+            c.fail("unknown asset \"" + path + "\"");
         throw;
     }
 }

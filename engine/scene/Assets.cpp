@@ -46,7 +46,9 @@ std::string escapeKey(const std::string& key) {
 
 }  // namespace
 
-Assets::Assets(fs::path root) : root_(std::move(root)) { loadProject(); }
+Assets::Assets(fs::path root) : root_(std::move(root)) {
+    loadProject();
+}
 
 fs::path Assets::defaultRoot() {
     if (const char* env = std::getenv("LANERUNNER_ASSETS"); env && *env) return env;
@@ -54,7 +56,8 @@ fs::path Assets::defaultRoot() {
 }
 
 JsonDocument Assets::readJson(const std::string& relPath) const {
-    if (!safeRelative(relPath)) throw ContentError(relPath, "", "not a path inside the assets folder");
+    if (!safeRelative(relPath))
+        throw ContentError(relPath, "", "not a path inside the assets folder");
     JsonDocument doc;
     doc.file = relPath;
 
@@ -72,8 +75,9 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
             try {
                 return json::parse(text);
             } catch (const json::parse_error& e) {
-                throw ContentError(rel, "",
-                                   "malformed JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0));
+                throw ContentError(
+                    rel, "",
+                    "malformed JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0));
             }
         }
 
@@ -155,14 +159,17 @@ const Template& Assets::templ(World& world, const std::string& name) {
 }
 
 void Assets::loadProject() {
-    tags_ = {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController"};
-    layers_ = {{"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5}};
+    tags_ = {"Untagged",   "Respawn", "Finish",        "EditorOnly",
+             "MainCamera", "Player",  "GameController"};
+    layers_ = {
+        {"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5}};
     if (!fs::is_regular_file(root_ / "project.json")) return;
     const JsonDocument doc = readJson("project.json");
     const json& j = doc.root;
     if (!j.is_object()) throw ContentError(doc.file, "", "expected an object");
     if (j.contains("tags")) {
-        if (!j["tags"].is_array()) throw ContentError(doc.file, "/tags", "expected a list of names");
+        if (!j["tags"].is_array())
+            throw ContentError(doc.file, "/tags", "expected a list of names");
         for (size_t i = 0; i < j["tags"].size(); ++i) {
             const json& tag = j["tags"][i];
             if (!tag.is_string())

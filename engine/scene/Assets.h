@@ -58,7 +58,8 @@ public:
     template <class T>
     const T& get(const std::string& path) {
         const auto key = std::make_pair(std::type_index(typeid(T)), path);
-        if (auto it = loaded_.find(key); it != loaded_.end()) return *static_cast<const T*>(it->second.get());
+        if (auto it = loaded_.find(key); it != loaded_.end())
+            return *static_cast<const T*>(it->second.get());
         std::shared_ptr<T> asset(T::loadAsset(*this, path).release());
         const T& ref = *asset;
         loaded_.emplace(key, std::move(asset));
@@ -68,7 +69,8 @@ public:
     template <class T>
     const T& put(const std::string& path, std::unique_ptr<T> asset) {
         const T& ref = *asset;
-        loaded_[std::make_pair(std::type_index(typeid(T)), path)] = std::shared_ptr<T>(asset.release());
+        loaded_[std::make_pair(std::type_index(typeid(T)), path)] =
+            std::shared_ptr<T>(asset.release());
         return ref;
     }
     bool fileExists(const std::string& relPath) const;

@@ -48,7 +48,9 @@ void LoadContext::fail(const std::string& fault) const {
     throw ContentError(file_, p, fault);
 }
 
-void LoadContext::addId(const std::string& id, Object* o, Component* c) { ids_[id] = {o, c}; }
+void LoadContext::addId(const std::string& id, Object* o, Component* c) {
+    ids_[id] = {o, c};
+}
 
 Object* LoadContext::objectById(const std::string& id) const {
     auto it = ids_.find(id);
@@ -144,7 +146,9 @@ std::string refId(const json& j, LoadContext& c) {
     return j["ref"].get<std::string>();
 }
 
-json dumpRefName(const Object* o) { return o ? json(o->name()) : json(nullptr); }
+json dumpRefName(const Object* o) {
+    return o ? json(o->name()) : json(nullptr);
+}
 
 void Codec<Ref<Object>>::load(Ref<Object>& v, const json& j, LoadContext& c) {
     const std::string id = refId(j, c);
@@ -157,7 +161,9 @@ void Codec<Ref<Object>>::load(Ref<Object>& v, const json& j, LoadContext& c) {
     v = o;
 }
 
-json Codec<Ref<Object>>::dump(const Ref<Object>& v) { return dumpRefName(v.get()); }
+json Codec<Ref<Object>>::dump(const Ref<Object>& v) {
+    return dumpRefName(v.get());
+}
 
 void Codec<TemplateRef>::load(TemplateRef& v, const json& j, LoadContext& c) {
     if (j.is_null()) {

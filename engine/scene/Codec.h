@@ -228,9 +228,7 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         if (!t) c.fail("object \"" + id + "\" has no component of the expected type");
         v = t;
     }
-    static nlohmann::json dump(const Ref<T>& v) {
-        return dumpRefName(v ? &v->object() : nullptr);
-    }
+    static nlohmann::json dump(const Ref<T>& v) { return dumpRefName(v ? &v->object() : nullptr); }
 };
 
 // ---- templates: the name of a file under assets/templates, or null
@@ -299,7 +297,7 @@ bool copiesAsIs() {
         return false;
     } else if constexpr (IsList<M>::value) {
         return copiesAsIs<typename M::value_type>();
-    } else if constexpr (requires(RecordBuilder<M>& b) { M::reflect(b); }) {
+    } else if constexpr (requires(RecordBuilder<M> & b) { M::reflect(b); }) {
         // A record read by a codec of its own may hold anything.
         if constexpr (requires { Codec<M>::fields(); }) {
             for (const FieldInfo& f : Codec<M>::fields())
@@ -344,33 +342,35 @@ void loadFields(void* self, const std::vector<FieldInfo>& fields, const nlohmann
 nlohmann::json dumpFields(const void* self, const std::vector<FieldInfo>& fields);
 
 template <class R>
-struct Codec<R, std::enable_if_t<std::is_class_v<R> && requires(RecordBuilder<R>& b) {
-                                     R::reflect(b);
-                                 }>> {
-    static const std::vector<FieldInfo>& fields() {
-        static const std::vector<FieldInfo> f = [] {
-            std::vector<FieldInfo> v;
-            RecordBuilder<R> b(v);
-            R::reflect(b);
-            return v;
-        }();
-        return f;
-    }
-    static void load(R& v, const nlohmann::json& j, LoadContext& c) {
-        loadFields(&v, fields(), j, c, "record");
-    }
-    static nlohmann::json dump(const R& v) { return dumpFields(&v, fields()); }
-};
+    struct Codec < R,
+    std::enable_if_t < std::is_class_v<R>&& requires(RecordBuilder<R>& b) {
+    R::reflect(b);
+} >> {static const std::vector<FieldInfo> & fields(){static const std::vector<FieldInfo> f = [] {
+          std::vector<FieldInfo> v;
+          RecordBuilder<R> b(v);
+          R::reflect(b);
+          return v;
+      }();
+return f;
+}  // namespace engine
+static void load(R& v, const nlohmann::json& j, LoadContext& c) {
+    loadFields(&v, fields(), j, c, "record");
+}
+static nlohmann::json dump(const R& v) {
+    return dumpFields(&v, fields());
+}
+}
+;
 
 }  // namespace engine
 
 // Names for an enumeration's values in scene data and dumps. Use at global scope:
 //   LR_ENUM_NAMES(Item::TypeItem, {"Null", 0}, {"Coin", 1})
-#define LR_ENUM_NAMES(E, ...)                                  \
-    template <>                                                \
-    struct engine::EnumNames<E> {                              \
-        static const engine::EnumTable& table() {              \
-            static const engine::EnumTable t{{__VA_ARGS__}};   \
-            return t;                                          \
-        }                                                      \
+#define LR_ENUM_NAMES(E, ...)                                \
+    template <>                                              \
+    struct engine::EnumNames<E> {                            \
+        static const engine::EnumTable& table() {            \
+            static const engine::EnumTable t{{__VA_ARGS__}}; \
+            return t;                                        \
+        }                                                    \
     }

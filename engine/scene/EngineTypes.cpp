@@ -2,9 +2,9 @@
 #include "engine/audio/AudioTypes.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/ui/UiTypes.h"
 #include "engine/scene/SceneSwitch.h"
 #include "engine/scene/TypeRegistry.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 

@@ -21,10 +21,11 @@ public:
 
     // Pass 1: objects and components, ids registered.
     std::unique_ptr<Object> object(const json& desc) {
-        if (!desc.is_object()) ctx_.fail(std::string("expected an object description, found ") + desc.type_name());
-        static const char* kKeys[] = {"id",       "name",     "tag",   "layer",    "active",
-                                      "position", "rotation", "scale", "components", "children",
-                                      "template"};
+        if (!desc.is_object())
+            ctx_.fail(std::string("expected an object description, found ") + desc.type_name());
+        static const char* kKeys[] = {"id",         "name",     "tag",      "layer",
+                                      "active",     "position", "rotation", "scale",
+                                      "components", "children", "template"};
         for (auto it = desc.begin(); it != desc.end(); ++it)
             if (std::find_if(std::begin(kKeys), std::end(kKeys),
                              [&](const char* k) { return it.key() == k; }) == std::end(kKeys)) {
@@ -36,7 +37,8 @@ public:
         if (desc.contains("template")) {
             LoadContext::Step s(ctx_, "template");
             for (const char* k : {"components", "children"})
-                if (desc.contains(k)) ctx_.fail(std::string("a template copy takes no \"") + k + "\"");
+                if (desc.contains(k))
+                    ctx_.fail(std::string("a template copy takes no \"") + k + "\"");
             TemplateRef t;
             Codec<TemplateRef>::load(t, desc["template"], ctx_);
             if (!t) ctx_.fail("expected a template name");

@@ -78,9 +78,9 @@ public:
     // Any other callable taking T&.
     template <class F>
     TypeBuilder& opFn(std::string name, F fn) {
-        info_.ops.push_back(
-            {std::move(name), [fn](Component& c, const std::string&) { fn(static_cast<T&>(c)); },
-             false});
+        info_.ops.push_back({std::move(name),
+                             [fn](Component& c, const std::string&) { fn(static_cast<T&>(c)); },
+                             false});
         return *this;
     }
     TypeBuilder& check(std::function<void(T&)> fn) {
@@ -128,7 +128,7 @@ private:
         info.hooks = hooksOf<T>();
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
             info.create = [] { return std::unique_ptr<Component>(new T()); };
-        if constexpr (requires(TypeBuilder<T>& b) { T::reflect(b); }) {
+        if constexpr (requires(TypeBuilder<T> & b) { T::reflect(b); }) {
             TypeBuilder<T> b(info);
             T::reflect(b);
         }

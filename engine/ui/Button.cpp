@@ -6,7 +6,9 @@ void Button::click() {
     if (interactable() && isActiveAndEnabled()) onClick.invoke();
 }
 
-void Button::onPointerClick(Vec2) { click(); }
+void Button::onPointerClick(Vec2) {
+    click();
+}
 
 void Button::reflect(TypeBuilder<Button>& b) {
     reflectSelectable(b);

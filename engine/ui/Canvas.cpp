@@ -25,7 +25,9 @@ float Canvas::scaleFactor() const {
     return scaleFactorFor(world().input().screenSize(), referenceResolution, matchWidthOrHeight);
 }
 
-ScreenRect Canvas::rect() const { return {Vec2(0), world().input().screenSize()}; }
+ScreenRect Canvas::rect() const {
+    return {Vec2(0), world().input().screenSize()};
+}
 
 bool Canvas::isRoot() const {
     for (const Object* o = object().parent(); o; o = o->parent())
@@ -33,7 +35,9 @@ bool Canvas::isRoot() const {
     return true;
 }
 
-void Canvas::onEnable() { uiOf(world()).add(*this); }
+void Canvas::onEnable() {
+    uiOf(world()).add(*this);
+}
 
 void Canvas::onDisable() {
     if (auto* ui = world().system<UiSystem>()) ui->remove(*this);

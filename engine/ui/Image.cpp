@@ -7,7 +7,9 @@
 
 namespace engine {
 
-void Image::setFillAmount(float amount) { fillAmount_ = clamp01(amount); }
+void Image::setFillAmount(float amount) {
+    fillAmount_ = clamp01(amount);
+}
 
 ScreenRect Image::filledRect(const ScreenRect& r) const {
     if (type != Type::Filled || fillMethod == FillMethod::Radial360) return r;

@@ -27,10 +27,18 @@ void Selectable::applyTint() {
     Graphic* g = targetGraphic.get();
     if (!g) return;
     switch (state()) {
-        case State::Normal: g->setTint(colors.normalColor); break;
-        case State::Highlighted: g->setTint(colors.highlightedColor); break;
-        case State::Pressed: g->setTint(colors.pressedColor); break;
-        case State::Disabled: g->setTint(colors.disabledColor); break;
+        case State::Normal:
+            g->setTint(colors.normalColor);
+            break;
+        case State::Highlighted:
+            g->setTint(colors.highlightedColor);
+            break;
+        case State::Pressed:
+            g->setTint(colors.pressedColor);
+            break;
+        case State::Disabled:
+            g->setTint(colors.disabledColor);
+            break;
     }
 }
 
@@ -38,7 +46,9 @@ void Selectable::awake() {
     if (!targetGraphic) targetGraphic = object().getComponent<Graphic>();
 }
 
-void Selectable::onEnable() { applyTint(); }
+void Selectable::onEnable() {
+    applyTint();
+}
 
 void Selectable::onDisable() {
     hovered_ = pressed_ = false;

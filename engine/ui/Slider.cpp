@@ -8,7 +8,9 @@
 namespace engine {
 
 namespace {
-bool whole(float v) { return std::round(v) == v; }
+bool whole(float v) {
+    return std::round(v) == v;
+}
 }  // namespace
 
 float Slider::constrain(float v) const {
@@ -26,15 +28,21 @@ void Slider::set(float v, bool notify) {
     if (changed && notify) onValueChanged.invoke(value_);
 }
 
-void Slider::setValue(float v) { set(v, true); }
-void Slider::setValueWithoutNotify(float v) { set(v, false); }
+void Slider::setValue(float v) {
+    set(v, true);
+}
+void Slider::setValueWithoutNotify(float v) {
+    set(v, false);
+}
 
 float Slider::normalizedValue() const {
     if (maxValue_ == minValue_) return 0;
     return clamp01((value_ - minValue_) / (maxValue_ - minValue_));
 }
 
-void Slider::setNormalizedValue(float t) { setValue(minValue_ + (maxValue_ - minValue_) * clamp01(t)); }
+void Slider::setNormalizedValue(float t) {
+    setValue(minValue_ + (maxValue_ - minValue_) * clamp01(t));
+}
 
 void Slider::setMinValue(float v) {
     minValue_ = v;
@@ -81,7 +89,9 @@ void Slider::onPointerDown(Vec2 pixels) {
     setFromPointer(pixels);
 }
 
-void Slider::onDrag(Vec2 pixels) { setFromPointer(pixels); }
+void Slider::onDrag(Vec2 pixels) {
+    setFromPointer(pixels);
+}
 
 void Slider::reflect(TypeBuilder<Slider>& b) {
     reflectSelectable(b);
@@ -94,13 +104,17 @@ void Slider::reflect(TypeBuilder<Slider>& b) {
     b.field("handleRect", &Slider::handleRect);
     b.field("onValueChanged", &Slider::onValueChanged);
     b.check([](Slider& s) {
-        if (s.minValue_ > s.maxValue_) throw CheckFailure{"maxValue", "must not be less than minValue"};
+        if (s.minValue_ > s.maxValue_)
+            throw CheckFailure{"maxValue", "must not be less than minValue"};
         if (s.value_ < s.minValue_ || s.value_ > s.maxValue_)
             throw CheckFailure{"value", "must lie from minValue to maxValue"};
         if (s.wholeNumbers_) {
-            if (!whole(s.minValue_)) throw CheckFailure{"minValue", "must be a whole number (wholeNumbers)"};
-            if (!whole(s.maxValue_)) throw CheckFailure{"maxValue", "must be a whole number (wholeNumbers)"};
-            if (!whole(s.value_)) throw CheckFailure{"value", "must be a whole number (wholeNumbers)"};
+            if (!whole(s.minValue_))
+                throw CheckFailure{"minValue", "must be a whole number (wholeNumbers)"};
+            if (!whole(s.maxValue_))
+                throw CheckFailure{"maxValue", "must be a whole number (wholeNumbers)"};
+            if (!whole(s.value_))
+                throw CheckFailure{"value", "must be a whole number (wholeNumbers)"};
         }
         checkCalls(s.onValueChanged.calls, "onValueChanged", true);
     });

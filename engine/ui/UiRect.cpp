@@ -10,7 +10,9 @@
 namespace engine {
 
 namespace {
-bool inUnitRange(Vec2 v) { return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1; }
+bool inUnitRange(Vec2 v) {
+    return v.x >= 0 && v.x <= 1 && v.y >= 0 && v.y <= 1;
+}
 
 // The anchor box of a rect inside `parent`.
 void anchorBox(const UiRect& r, const ScreenRect& parent, Vec2& lo, Vec2& hi) {
@@ -46,7 +48,9 @@ WidgetFrame widgetFrameOf(const Object& object) {
     return frame;
 }
 
-ScreenRect UiRect::rect() const { return widgetFrameOf(object()).rect; }
+ScreenRect UiRect::rect() const {
+    return widgetFrameOf(object()).rect;
+}
 
 Vec2 UiRect::pivotPosition() const {
     const ScreenRect r = rect();
@@ -57,8 +61,8 @@ void UiRect::setPivotPosition(Vec2 pixels) {
     // A root canvas's rect is the screen, whatever its UiRect says.
     if (const Canvas* c = object().getComponent<Canvas>(); c && c->enabled() && c->isRoot()) return;
     const Object* parent = object().parent();
-    const WidgetFrame frame = parent ? widgetFrameOf(*parent)
-                                     : WidgetFrame{{Vec2(0), world().input().screenSize()}, 1};
+    const WidgetFrame frame =
+        parent ? widgetFrameOf(*parent) : WidgetFrame{{Vec2(0), world().input().screenSize()}, 1};
     Vec2 lo, hi;
     anchorBox(*this, frame.rect, lo, hi);
     anchoredPosition = (pixels - (lo + (hi - lo) * pivot)) / frame.scale;

@@ -48,6 +48,8 @@ struct WidgetFrame {
 };
 WidgetFrame widgetFrameOf(const Object& object);
 // The rect of any object as a widget (see UiRect): its UiRect's, or its parent's.
-inline ScreenRect widgetRectOf(const Object& object) { return widgetFrameOf(object).rect; }
+inline ScreenRect widgetRectOf(const Object& object) {
+    return widgetFrameOf(object).rect;
+}
 
 }  // namespace engine

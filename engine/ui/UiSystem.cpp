@@ -66,12 +66,15 @@ void UiSystem::drawList(World& world, std::vector<WidgetDraw>& out) const {
     std::vector<const Canvas*>& roots = rootScratch_;
     roots.clear();
     for (const auto& ref : canvases_)
-        if (const Canvas* c = ref.get(); c && c->isActiveAndEnabled() && c->isRoot()) roots.push_back(c);
+        if (const Canvas* c = ref.get(); c && c->isActiveAndEnabled() && c->isRoot())
+            roots.push_back(c);
     std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
-        return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->serial() < b->serial();
+        return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder
+                                            : a->serial() < b->serial();
     });
     const ScreenRect screen{Vec2(0), world.input().screenSize()};
-    for (const Canvas* c : roots) collect(c->object(), screen, c->scaleFactor(), c->sortOrder, out, false);
+    for (const Canvas* c : roots)
+        collect(c->object(), screen, c->scaleFactor(), c->sortOrder, out, false);
 }
 
 UiSystem::Hit UiSystem::hitAt(World& world, Vec2 pixels) const {
@@ -96,7 +99,9 @@ UiSystem::Hit UiSystem::hitAt(World& world, Vec2 pixels) const {
     return hit;
 }
 
-const Graphic* UiSystem::graphicAt(World& world, Vec2 pixels) const { return hitAt(world, pixels).graphic; }
+const Graphic* UiSystem::graphicAt(World& world, Vec2 pixels) const {
+    return hitAt(world, pixels).graphic;
+}
 
 PointerHandler* UiSystem::live(const Ref<Component>& ref) {
     Component* c = ref.get();

@@ -68,7 +68,8 @@ std::string WidgetCall::fault(bool withNumber) const {
 
 void Codec<WidgetCall>::load(WidgetCall& v, const json& j, LoadContext& c) {
     if (!j.is_object())
-        c.fail(std::string("expected a call {\"target\": {\"ref\": \"id\"}, \"operation\": \"name\"}, found ") +
+        c.fail(std::string("expected a call {\"target\": {\"ref\": \"id\"}, \"operation\": "
+                           "\"name\"}, found ") +
                j.type_name());
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "target" && it.key() != "operation") {

@@ -37,12 +37,12 @@ void addFloatOperation(std::type_index type, FloatOpInfo op);
 const FloatOpInfo* findFloatOperation(const TypeInfo& type, std::string_view name);
 
 // Registers `fn` as an operation taking a number; call it from the type's reflect:
-//   static void reflect(TypeBuilder<Mixer>& b) { floatOperation(b, "SetSfxLvl", &Mixer::SetSfxLvl); }
+//   static void reflect(TypeBuilder<Mixer>& b) { floatOperation(b, "SetSfxLvl", &Mixer::SetSfxLvl);
+//   }
 template <class T>
 void floatOperation(TypeBuilder<T>&, std::string name, void (T::*fn)(float)) {
-    addFloatOperation(typeid(T), {std::move(name), [fn](Component& c, float v) {
-                                      (static_cast<T&>(c).*fn)(v);
-                                  }});
+    addFloatOperation(
+        typeid(T), {std::move(name), [fn](Component& c, float v) { (static_cast<T&>(c).*fn)(v); }});
 }
 
 // ---- one authored call

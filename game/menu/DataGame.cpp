@@ -15,8 +15,12 @@ engine::PrefStore& store() {
 }
 }  // namespace
 
-void DataGame::SaveCoin(int coin) { store().setInt("Coin", coin); }
+void DataGame::SaveCoin(int coin) {
+    store().setInt("Coin", coin);
+}
 
-int DataGame::LoadCoin() { return store().getInt("Coin", 0); }
+int DataGame::LoadCoin() {
+    return store().getInt("Coin", 0);
+}
 
 }  // namespace game

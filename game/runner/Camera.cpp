@@ -9,7 +9,9 @@ namespace game {
 using engine::lerp;
 using engine::Vec3;
 
-void Camera::start() { instace = this; }
+void Camera::start() {
+    instace = this;
+}
 
 void Camera::lateUpdate() {
     if (!target) return;

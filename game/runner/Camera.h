@@ -15,9 +15,9 @@ namespace game {
 class Camera : public engine::Component {
 public:
     engine::Ref<engine::Object> target;  // the runner; set by the run driver
-    float angle = 15;      // pitch held by the camera, degrees (positive looks down)
-    float distance = -4;   // offset from the target along z (negative: behind)
-    float height = 2.5f;   // offset above the target
+    float angle = 15;                    // pitch held by the camera, degrees (positive looks down)
+    float distance = -4;                 // offset from the target along z (negative: behind)
+    float height = 2.5f;                 // offset above the target
 
     inline static engine::Ref<Camera> instace;
 

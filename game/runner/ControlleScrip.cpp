@@ -21,7 +21,9 @@ using engine::lerp;
 using engine::Vec3;
 
 namespace {
-GameAttribute& runState() { return *GameAttribute::gameAttribute; }
+GameAttribute& runState() {
+    return *GameAttribute::gameAttribute;
+}
 }  // namespace
 
 void ControlleScrip::start() {
@@ -34,7 +36,9 @@ void ControlleScrip::start() {
     invoke("WaitStart", 0.2);
 }
 
-void ControlleScrip::WaitStart() { startRoutine("UpdateAction", UpdateAction()); }
+void ControlleScrip::WaitStart() {
+    startRoutine("UpdateAction", UpdateAction());
+}
 
 void ControlleScrip::Reset() {
     const Vec3 p = object().position();
@@ -190,7 +194,9 @@ void ControlleScrip::JumpSeccond() {
     moveDir.y += 1.15f * jumpValue;
 }
 
-void ControlleScrip::QuickGround() { moveDir.y += -3 * jumpValue; }
+void ControlleScrip::QuickGround() {
+    moveDir.y += -3 * jumpValue;
+}
 
 void ControlleScrip::bounce(Position target) {
     world().log().write("Hit");
@@ -411,7 +417,8 @@ void ControlleScrip::reflect(engine::TypeBuilder<ControlleScrip>& b) {
         .check([](ControlleScrip& c) {
             // Without these the runner could never move: refuse the template instead.
             if (!c.getComponent<CharacterController>())
-                throw engine::CheckFailure{"", "the runner needs a CharacterController on its object"};
+                throw engine::CheckFailure{"",
+                                           "the runner needs a CharacterController on its object"};
             if (!c.getComponent<engine::Animator>())
                 throw engine::CheckFailure{"", "the runner needs an Animator on its object"};
             if (!c.magnet) throw engine::CheckFailure{"magnet", "the magnet zone must be set"};

@@ -18,7 +18,9 @@ bool MyAnimationScripControlle::isGrounded() const {
 void MyAnimationScripControlle::isGrounded(bool value) {
     if (animator_) animator_->setBool(k::isGrounded, value);
 }
-bool MyAnimationScripControlle::isDead() const { return animator_ && animator_->getBool(k::isDead); }
+bool MyAnimationScripControlle::isDead() const {
+    return animator_ && animator_->getBool(k::isDead);
+}
 void MyAnimationScripControlle::isDead(bool value) {
     if (animator_) animator_->setBool(k::isDead, value);
 }

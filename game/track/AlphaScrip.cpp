@@ -5,7 +5,9 @@
 
 namespace game {
 
-void AlphaScrip::update() { count += speedFade * world().time().deltaTime; }
+void AlphaScrip::update() {
+    count += speedFade * world().time().deltaTime;
+}
 
 void AlphaScrip::reflect(engine::TypeBuilder<AlphaScrip>& b) {
     b.field("speedFade", &AlphaScrip::speedFade).field("count", &AlphaScrip::count);

@@ -5,7 +5,9 @@
 
 namespace game {
 
-void ClasseEffectScrip::start() { world().destroy(object(), time); }
+void ClasseEffectScrip::start() {
+    world().destroy(object(), time);
+}
 
 void ClasseEffectScrip::reflect(engine::TypeBuilder<ClasseEffectScrip>& b) {
     b.field("time", &ClasseEffectScrip::time);

@@ -17,7 +17,9 @@ void play(const char* name) {
 }
 }  // namespace
 
-void Item::start() { instance = this; }
+void Item::start() {
+    instance = this;
+}
 
 void Item::ItemGet() {
     GameAttribute* r = GameAttribute::gameAttribute.get();
@@ -100,7 +102,9 @@ void Item::HideObj() {
     object().setPosition(kParking);
 }
 
-void Item::UseMovingItem() { startRoutine("MovingItem", MovingItem()); }
+void Item::UseMovingItem() {
+    startRoutine("MovingItem", MovingItem());
+}
 
 engine::Routine Item::MovingItem() {
     while (itemActive) {

@@ -30,15 +30,15 @@ public:
         Moving_Obstacle = 8,
     };
 
-    float scoreAdd = 0;         // coins a coin adds
-    int decreaseLife = 0;       // life an obstacle takes
-    int itemID = 0;             // kind number, set by the generator when the copy is made
-    float speedMove = 0;        // speed of a moving obstacle, units per second
-    float duration = 0;         // seconds handed to the runner's power-up
-    float itemEffectValue = 0;  // sprint speed or score multiplier
+    float scoreAdd = 0;                 // coins a coin adds
+    int decreaseLife = 0;               // life an obstacle takes
+    int itemID = 0;                     // kind number, set by the generator when the copy is made
+    float speedMove = 0;                // speed of a moving obstacle, units per second
+    float duration = 0;                 // seconds handed to the runner's power-up
+    float itemEffectValue = 0;          // sprint speed or score multiplier
     engine::Ref<ItemScrip> itemRotate;  // the coin's spin, started by the runner's forward trigger
-    engine::TemplateRef effectHit;  // copied onto the runner when taken
-    bool itemActive = false;        // placed on a floor
+    engine::TemplateRef effectHit;      // copied onto the runner when taken
+    bool itemActive = false;            // placed on a floor
     // Authoring-tool data; the run does not read it.
     bool isEditing = false;
     engine::TemplateRef targetPref;

@@ -10,6 +10,8 @@ void RotateUP::update() {
     object().rotateSelf(rotateZ ? engine::Vec3(0, 0, step) : engine::Vec3(0, step, 0));
 }
 
-void RotateUP::reflect(engine::TypeBuilder<RotateUP>& b) { b.field("rotateZ", &RotateUP::rotateZ); }
+void RotateUP::reflect(engine::TypeBuilder<RotateUP>& b) {
+    b.field("rotateZ", &RotateUP::rotateZ);
+}
 
 }  // namespace game

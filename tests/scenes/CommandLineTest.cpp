@@ -32,12 +32,12 @@ protected:
 
 TEST_F(CommandLine, HeadlessRunDumpsOneLinePerFrameWithWatches) {
     work.write("in.txt", "5 set BoxCollider.size [3, 4, 5]\n7 call Nothing.here\n");
-    const auto r = run(testing_support::lanerunnerPath(),
-                       base({"--headless", "--scene", "Probe", "--frames", "10", "--input",
-                             work.file("in.txt"), "--watch", "BoxCollider.size", "--watch",
-                             "@Box.position", "--watch", "@Hidden.active", "--watch",
-                             "@Nobody.position", "--watch", "Nothing.field", "--dump",
-                             work.file("d.jsonl")}));
+    const auto r =
+        run(testing_support::lanerunnerPath(),
+            base({"--headless", "--scene", "Probe", "--frames", "10", "--input",
+                  work.file("in.txt"), "--watch", "BoxCollider.size", "--watch", "@Box.position",
+                  "--watch", "@Hidden.active", "--watch", "@Nobody.position", "--watch",
+                  "Nothing.field", "--dump", work.file("d.jsonl")}));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto lines = readLines(work.file("d.jsonl"));
     ASSERT_EQ(lines.size(), 10u);
@@ -74,14 +74,27 @@ TEST_F(CommandLine, ExitStatusTellsWhatWentWrong) {
         {"frames not a number", {"--headless", "--frames", "ten"}, {}, 2, "--frames needs"},
         {"headless without frames", {"--headless"}, {}, 2, "--headless needs --frames"},
         // Every scene is checked at start-up, whichever is asked for.
-        {"content error", {"--assets", broken.path(), "--headless", "--frames", "1", "--scene", "Other"}, {}, 2,
-         "scenes/Broken.json: /objects/0/components/0/type: unknown component type \"NoSuchThing\""},
-        {"missing scene", {"--headless", "--frames", "1", "--scene", "Nope"}, {}, 2,
+        {"content error",
+         {"--assets", broken.path(), "--headless", "--frames", "1", "--scene", "Other"},
+         {},
+         2,
+         "scenes/Broken.json: /objects/0/components/0/type: unknown component type "
+         "\"NoSuchThing\""},
+        {"missing scene",
+         {"--headless", "--frames", "1", "--scene", "Nope"},
+         {},
+         2,
          "scenes/Nope.json: /: cannot read the file"},
-        {"bad input script", {"--headless", "--frames", "1", "--scene", "Probe", "--input",
-                              "@bad-input.txt"}, {}, 2, "bad-input.txt:1: unknown action \"jump_around\""},
-        {"no display", {"--scene", "Probe", "--frames", "1"},
-         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}}, 1, "no display"},
+        {"bad input script",
+         {"--headless", "--frames", "1", "--scene", "Probe", "--input", "@bad-input.txt"},
+         {},
+         2,
+         "bad-input.txt:1: unknown action \"jump_around\""},
+        {"no display",
+         {"--scene", "Probe", "--frames", "1"},
+         {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
+         1,
+         "no display"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

@@ -46,7 +46,9 @@ std::string screenName(const Screen& s, char sep = '-') {
            std::to_string(s.height);
 }
 
-void PrintTo(const Screen& s, std::ostream* os) { *os << screenName(s); }
+void PrintTo(const Screen& s, std::ostream* os) {
+    *os << screenName(s);
+}
 
 ScreenRect grown(const ScreenRect& r, float by) {
     return {r.min - Vec2(by), r.size + Vec2(2 * by)};
@@ -213,7 +215,8 @@ TEST_P(RunScreens, LoadingRunningPausedAndGameOverEachShowTheirPanel) {
 INSTANTIATE_TEST_SUITE_P(Screens, RunScreens,
                          ::testing::Values(Screen{Profile::Core33, 540, 960},
                                            Screen{Profile::Es30, 540, 960},
-                                           Screen{Profile::Core33, 1280, 720}, Screen{Profile::Core33, 360, 800}),
+                                           Screen{Profile::Core33, 1280, 720},
+                                           Screen{Profile::Core33, 360, 800}),
                          [](const auto& info) { return screenName(info.param, '_'); });
 
 // ---------------------------------------------------------------- the window app

@@ -55,7 +55,8 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     }
     char buf[4096];
     ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<size_t>(n));
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0)
+        result.output.append(buf, static_cast<size_t>(n));
     close(pipefd[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -63,7 +64,9 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     return result;
 }
 
-std::string lanerunnerPath() { return std::string(LR_BINARY_DIR) + "/lanerunner"; }
+std::string lanerunnerPath() {
+    return std::string(LR_BINARY_DIR) + "/lanerunner";
+}
 
 TempDir::TempDir() {
     static std::atomic<int> counter{0};

@@ -43,8 +43,8 @@ void GUIManager_Scrip::start() {
 }
 
 engine::Routine GUIManager_Scrip::Loading() {
-    for (auto* o : {&obj_PU_Sprint, &obj_PU_Star2x, &obj_PU_Shoe, &obj_PU_Magnet, &UI_Game, &UI_Pause,
-                    &UI_GameOver})
+    for (auto* o : {&obj_PU_Sprint, &obj_PU_Star2x, &obj_PU_Shoe, &obj_PU_Magnet, &UI_Game,
+                    &UI_Pause, &UI_GameOver})
         setActive(*o, false);
     setActive(UI_Loading, true);
     while (true) {
@@ -118,7 +118,9 @@ void GUIManager_Scrip::clickRestart() {
     setActive(UI_GameOver, false);
 }
 
-void GUIManager_Scrip::clickExit() { world().loadScene("Main"); }
+void GUIManager_Scrip::clickExit() {
+    world().loadScene("Main");
+}
 
 void GUIManager_Scrip::showGameOver() {
     GameAttribute* r = GameAttribute::gameAttribute.get();

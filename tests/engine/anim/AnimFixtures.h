@@ -37,14 +37,18 @@ struct EventLog : engine::Component {
 struct OtherListener : engine::Component {
     int calls = 0;
     void AnimEvent() { ++calls; }
-    static void reflect(engine::TypeBuilder<OtherListener>& b) { b.op("AnimEvent", &OtherListener::AnimEvent); }
+    static void reflect(engine::TypeBuilder<OtherListener>& b) {
+        b.op("AnimEvent", &OtherListener::AnimEvent);
+    }
 };
 
 // Opened by an event of its box's opening clip.
 struct LootBox : engine::Component {
     int opened = 0;
     void openLootBox() { ++opened; }
-    static void reflect(engine::TypeBuilder<LootBox>& b) { b.op("openLootBox", &LootBox::openLootBox); }
+    static void reflect(engine::TypeBuilder<LootBox>& b) {
+        b.op("openLootBox", &LootBox::openLootBox);
+    }
 };
 
 inline void registerFixtureTypes() {
@@ -59,9 +63,10 @@ inline void registerFixtureTypes() {
 inline std::string rampClip(float length, const std::string& wrap, const std::string& events = "[]",
                             const std::string& path = "Body") {
     const std::string l = std::to_string(length);
-    return R"({"length": )" + l + R"(, "wrapMode": ")" + wrap + R"(", "curves": [{"path": ")" + path +
-           R"(", "property": "localPosition", "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": )" + l +
-           R"(, "value": [)" + l + R"(, 0, 0]}]}], "events": )" + events + "}";
+    return R"({"length": )" + l + R"(, "wrapMode": ")" + wrap + R"(", "curves": [{"path": ")" +
+           path +
+           R"(", "property": "localPosition", "keys": [{"time": 0, "value": [0, 0, 0]}, {"time": )" +
+           l + R"(, "value": [)" + l + R"(, 0, 0]}]}], "events": )" + events + "}";
 }
 
 class AnimWorld {

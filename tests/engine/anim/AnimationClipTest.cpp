@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "AnimFixtures.h"
 #include "engine/anim/ClipRig.h"
 #include "engine/scene/ContentError.h"
-#include "AnimFixtures.h"
 
 using namespace engine;
 using animtest::AnimWorld;
@@ -43,7 +43,7 @@ TEST(AnimationClipLoad, ReadsCurvesEventsAndDefaults) {
         float t;
         Vec3 expected;
     } cases[] = {
-        {-1, {350, 0, 0}}, {0, {350, 0, 0}},     {0.25f, {265, 5, -10}},
+        {-1, {350, 0, 0}},      {0, {350, 0, 0}},   {0.25f, {265, 5, -10}},
         {0.5f, {180, 10, -20}}, {1, {10, 20, -40}}, {5, {10, 20, -40}},
     };
     for (const Case& c : cases) {
@@ -69,13 +69,14 @@ TEST(AnimationClipLoad, ClipTimeWrapsLoopsAndHoldsTheOthersAtTheirEnds) {
         double playing;
         float shown;
     } cases[] = {
-        {WrapMode::Loop, 0.5, 0.5f},  {WrapMode::Loop, 2.5, 0.5f},  {WrapMode::Loop, 4, 0},
-        {WrapMode::Loop, -0.5, 1.5f}, {WrapMode::Once, 2.5, 2},     {WrapMode::Once, -1, 0},
+        {WrapMode::Loop, 0.5, 0.5f},  {WrapMode::Loop, 2.5, 0.5f},    {WrapMode::Loop, 4, 0},
+        {WrapMode::Loop, -0.5, 1.5f}, {WrapMode::Once, 2.5, 2},       {WrapMode::Once, -1, 0},
         {WrapMode::Clamp, 7, 2},      {WrapMode::Clamp, 1.25, 1.25f},
     };
     for (const Case& c : cases) {
         clip.wrapMode = c.mode;
-        EXPECT_FLOAT_EQ(clip.clipTime(c.playing), c.shown) << static_cast<int>(c.mode) << " at " << c.playing;
+        EXPECT_FLOAT_EQ(clip.clipTime(c.playing), c.shown)
+            << static_cast<int>(c.mode) << " at " << c.playing;
     }
 }
 
@@ -102,11 +103,12 @@ TEST(AnimationClipLoad, EventsPassedBetweenTwoPlayingTimes) {
         {WrapMode::Once, 0.25, 0.5, false, "mid"},  // the end of a step is included
         {WrapMode::Once, 0.5, 0.75, false, ""},     // ... so the next step does not repeat it
         {WrapMode::Once, 0.25, 3, false, "mid end"},
-        {WrapMode::Once, 1, 3, false, ""},  // past the end of a clip that does not loop
+        {WrapMode::Once, 1, 3, false, ""},         // past the end of a clip that does not loop
         {WrapMode::Loop, 0, 0.25, true, "start"},  // not the end of a cycle before it
         {WrapMode::Loop, 0.75, 1.25, false, "end start"},
-        {WrapMode::Loop, 0.25, 2.75, false, "mid end start mid end start mid"},  // a step over cycles
-        {WrapMode::Loop, 1.75, 1.25, false, "mid"},                              // backwards
+        {WrapMode::Loop, 0.25, 2.75, false,
+         "mid end start mid end start mid"},         // a step over cycles
+        {WrapMode::Loop, 1.75, 1.25, false, "mid"},  // backwards
         {WrapMode::Once, 0.75, 0, false, "mid start"},
     };
     for (const Case& c : cases)
@@ -122,7 +124,8 @@ struct ErrorCase {
     const char* fault;  // a part of the message
 };
 
-void expectContentError(AnimWorld& f, const std::string& file, const ErrorCase& c, bool controller) {
+void expectContentError(AnimWorld& f, const std::string& file, const ErrorCase& c,
+                        bool controller) {
     f.write(file, c.text);
     try {
         if (controller)
@@ -172,15 +175,18 @@ TEST(AnimationClipLoad, MalformedClipsAreContentErrors) {
          "/curves/1", "a second curve of localScale on \"Body\""},
         {R"({"length": 1, "events": [{"time": 2, "function": "AnimEvent"}]})", "/events/0/time",
          "time 2 outside the clip [0, 1]"},
-        {R"({"length": 1, "events": [{"time": 0.5}]})", "/events/0", "needs \"time\" and \"function\""},
-        {R"({"length": 1, "events": [{"time": 0.5, "function": ""}]})", "/events/0/function", "empty"},
+        {R"({"length": 1, "events": [{"time": 0.5}]})", "/events/0",
+         "needs \"time\" and \"function\""},
+        {R"({"length": 1, "events": [{"time": 0.5, "function": ""}]})", "/events/0/function",
+         "empty"},
         {R"({"length": 1, "events": [{"time": 0.5, "function": "A", "stringParameter": 3}]})",
          "/events/0/stringParameter", "expected a string"},
         {R"([1, 2])", "", "a clip is an object"},
     };
     AnimWorld f;
     int n = 0;
-    for (const ErrorCase& c : cases) expectContentError(f, "anim/Bad" + std::to_string(n++) + ".clip.json", c, false);
+    for (const ErrorCase& c : cases)
+        expectContentError(f, "anim/Bad" + std::to_string(n++) + ".clip.json", c, false);
 }
 
 TEST(AnimatorControllerLoad, MalformedControllersAreContentErrors) {
@@ -204,7 +210,8 @@ TEST(AnimatorControllerLoad, MalformedControllersAreContentErrors) {
         {one(R"({"from": "Run", "to": "Jump", "conditions": [{"parameter": "onFly", "mode": "If"}]})"),
          "/transitions/0/conditions/0/parameter", "unknown parameter \"onFly\""},
         {one(R"({"from": "Run", "to": "Jump", "conditions": [{"parameter": "isDead", "mode": "Greater", "threshold": 1}]})"),
-         "/transitions/0/conditions/0/mode", "mode Greater does not apply to the bool parameter \"isDead\""},
+         "/transitions/0/conditions/0/mode",
+         "mode Greater does not apply to the bool parameter \"isDead\""},
         {one(R"({"from": "Run", "to": "Jump", "conditions": [{"parameter": "DanceMove", "mode": "If"}]})"),
          "/transitions/0/conditions/0/mode", "does not apply to the int parameter"},
         {one(R"({"from": "Run", "to": "Jump", "conditions": [{"parameter": "runSpeed", "mode": "Equals", "threshold": 1}]})"),
@@ -217,20 +224,22 @@ TEST(AnimatorControllerLoad, MalformedControllersAreContentErrors) {
          "/transitions/0/conditions/0/threshold", "expected a whole number"},
         {one(R"({"from": "Run", "to": "Jump", "conditions": [{"parameter": "onJump", "mode": "If", "threshold": 1}]})"),
          "/transitions/0/conditions/0/threshold", "takes no threshold"},
-        {one(R"({"from": "Run", "to": "Jump"})"), "/transitions/0", "needs conditions or an exit time"},
+        {one(R"({"from": "Run", "to": "Jump"})"), "/transitions/0",
+         "needs conditions or an exit time"},
         {one(R"({"from": "Any", "to": "Jump", "hasExitTime": true})"), "/transitions/0/hasExitTime",
          "from \"Any\""},
-        {one(R"({"from": "Run", "to": "Jump", "hasExitTime": true, "duration": -1})"), "/transitions/0/duration",
-         "must not be negative"},
-        {one(R"({"from": "Run", "to": "Jump", "hasExitTime": true, "offset": 0.5})"), "/transitions/0/offset",
-         "unknown key"},
+        {one(R"({"from": "Run", "to": "Jump", "hasExitTime": true, "duration": -1})"),
+         "/transitions/0/duration", "must not be negative"},
+        {one(R"({"from": "Run", "to": "Jump", "hasExitTime": true, "offset": 0.5})"),
+         "/transitions/0/offset", "unknown key"},
         {controller("[]", R"(, "defaultState": "Fly")"), "/defaultState", "unknown state \"Fly\""},
         {R"({"states": [{"name": "Run"}]})", "/states/0", "state \"Run\" has no \"clip\""},
         {R"({"states": [{"name": "Run", "clip": "anim/Missing.clip.json"}]})", "/states/0/clip",
          "unknown clip \"anim/Missing.clip.json\""},
         {R"({"states": [{"name": "Run", "clip": "anim/Idle.clip.json"}, {"name": "Run", "clip": "anim/Idle.clip.json"}]})",
          "/states/1/name", "a second state named \"Run\""},
-        {R"({"states": [{"name": "Any", "clip": "anim/Idle.clip.json"}]})", "/states/0/name", "cannot be called so"},
+        {R"({"states": [{"name": "Any", "clip": "anim/Idle.clip.json"}]})", "/states/0/name",
+         "cannot be called so"},
         {R"({"states": []})", "/states", "at least one state"},
         {R"({"parameters": [{"name": "a", "type": "bool"}, {"name": "a", "type": "int"}],
              "states": [{"name": "Run", "clip": "anim/Idle.clip.json"}]})",
@@ -253,7 +262,8 @@ TEST(AnimatorControllerLoad, MalformedControllersAreContentErrors) {
                            {c[0].c_str(), c[1].c_str(), c[2].c_str()}, true);
 
     // A fault inside a clip a state names is reported in the clip's own file.
-    f.write("anim/UsesBroken.controller.json", R"({"states": [{"name": "Run", "clip": "anim/Broken.clip.json"}]})");
+    f.write("anim/UsesBroken.controller.json",
+            R"({"states": [{"name": "Run", "clip": "anim/Broken.clip.json"}]})");
     try {
         f.assets().get<AnimatorController>("anim/UsesBroken.controller.json");
         ADD_FAILURE() << "accepted a state on a broken clip";

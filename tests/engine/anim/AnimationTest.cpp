@@ -16,7 +16,9 @@ Animation& player(AnimWorld& f, Object& runner, std::initializer_list<const char
     return a;
 }
 
-float bodyX(Object& runner) { return AnimWorld::body(runner).localPosition().x; }
+float bodyX(Object& runner) {
+    return AnimWorld::body(runner).localPosition().x;
+}
 
 }  // namespace
 
@@ -257,7 +259,8 @@ TEST(Animation, EventsReachEveryEnabledComponentWithTheOperation) {
     EXPECT_TRUE(off.got.empty());
     // Nothing on the object has "Fly": one log line, not one per event.
     EXPECT_EQ(f.log().captured().size(), 1u);
-    EXPECT_TRUE(f.log().contains("\"Fly\" of clip \"E\" on \"Runner\" reaches no enabled component"));
+    EXPECT_TRUE(
+        f.log().contains("\"Fly\" of clip \"E\" on \"Runner\" reaches no enabled component"));
 }
 
 namespace {
@@ -292,7 +295,8 @@ TEST(Animation, AnEventThatDestroysTheObjectEndsTheFramesEvents) {
 TEST(Animation, SceneDataPlaysTheDefaultClipAutomatically) {
     AnimWorld f;
     f.write("anim/Idle.clip.json", animtest::rampClip(1, "loop"));
-    f.write("anim/Wave.clip.json", animtest::rampClip(1, "once", R"([{"time": 0.5, "function": "AnimEvent"}])"));
+    f.write("anim/Wave.clip.json",
+            animtest::rampClip(1, "once", R"([{"time": 0.5, "function": "AnimEvent"}])"));
     f.write("scenes/Stage.json", R"({"objects": [{"name": "Dancer", "components": [
         {"type": "AnimTestEventLog"},
         {"type": "Animation", "clips": ["anim/Wave.clip.json"], "clip": "anim/Idle.clip.json"}],
@@ -309,7 +313,8 @@ TEST(Animation, SceneDataPlaysTheDefaultClipAutomatically) {
 TEST(Animation, AnEventNoComponentOnTheObjectHandlesIsRefusedAtLoad) {
     AnimWorld f;
     f.write("anim/Idle.clip.json", animtest::rampClip(1, "loop"));
-    f.write("anim/Open.clip.json", animtest::rampClip(1, "once", R"([{"time": 0.5, "function": "openLootBox"}])"));
+    f.write("anim/Open.clip.json",
+            animtest::rampClip(1, "once", R"([{"time": 0.5, "function": "openLootBox"}])"));
     f.write("scenes/Box.json", R"({"objects": [{"name": "Box", "components": [
         {"type": "AnimTestEventLog"},
         {"type": "Animation", "clips": ["anim/Idle.clip.json", "anim/Open.clip.json"]}]}]})");
@@ -324,7 +329,8 @@ TEST(Animation, AnEventNoComponentOnTheObjectHandlesIsRefusedAtLoad) {
         const char* fault;
     } cases[] = {
         {"Box", "/objects/0/components/1/clips/1",
-         "clip \"Open\" raises the event \"openLootBox\", but no component on this object has an operation of that name"},
+         "clip \"Open\" raises the event \"openLootBox\", but no component on this object has an "
+         "operation of that name"},
         {"Twice", "/objects/0/components/0/clips/1", "a second clip named \"Idle\""},
         {"Missing", "/objects/0/components/0/clips/0", "unknown asset \"anim/Nope.clip.json\""},
     };

@@ -63,19 +63,24 @@ TEST(Animator, TransitionsOnEachConditionMode) {
         {"float", "", "Less", "0.5", [](Animator& a) { a.setFloat("p", 0.5f); }, false},
     };
     for (const Case& c : cases) {
-        const std::string param = std::string(R"({"name": "p", "type": ")") + c.type + "\"" +
-                                  (*c.defaultJson ? std::string(", \"default\": ") + c.defaultJson : "") + "}";
-        const std::string cond = std::string(R"({"parameter": "p", "mode": ")") + c.mode + "\"" +
-                                 (*c.threshold ? std::string(", \"threshold\": ") + c.threshold : "") + "}";
+        const std::string param =
+            std::string(R"({"name": "p", "type": ")") + c.type + "\"" +
+            (*c.defaultJson ? std::string(", \"default\": ") + c.defaultJson : "") + "}";
+        const std::string cond =
+            std::string(R"({"parameter": "p", "mode": ")") + c.mode + "\"" +
+            (*c.threshold ? std::string(", \"threshold\": ") + c.threshold : "") + "}";
         AnimWorld f;
         Object& runner = f.rig();
-        Animator& a = animator(f, runner, R"({"parameters": [)" + param + R"(],
+        Animator& a = animator(f, runner,
+                               R"({"parameters": [)" + param + R"(],
             "states": [{"name": "A", "clip": "anim/Loop.clip.json"}, {"name": "B", "clip": "anim/Hold.clip.json"}],
-            "transitions": [{"from": "A", "to": "B", "conditions": [)" + cond + "]}]}");
+            "transitions": [{"from": "A", "to": "B", "conditions": [)" +
+                                   cond + "]}]}");
         c.set(a);
         f.steps(1);
         EXPECT_EQ(a.currentStateName(), c.taken ? "B" : "A")
-            << c.type << " " << c.mode << " " << c.threshold << (*c.defaultJson ? " default " : "") << c.defaultJson;
+            << c.type << " " << c.mode << " " << c.threshold << (*c.defaultJson ? " default " : "")
+            << c.defaultJson;
     }
 }
 
@@ -153,7 +158,8 @@ TEST(Animator, ATriggerIsConsumedByTheTransitionThatTakesItAndWaitsOtherwise) {
 }
 
 TEST(Animator, AnyStateTransitionsComeFirstAndDoNotReenterTheirTarget) {
-    const std::string states = R"("parameters": [{"name": "isDead", "type": "bool"}, {"name": "onJump", "type": "trigger"}],
+    const std::string states =
+        R"("parameters": [{"name": "isDead", "type": "bool"}, {"name": "onJump", "type": "trigger"}],
         "states": [{"name": "Run", "clip": "anim/Loop.clip.json"}, {"name": "Jump", "clip": "anim/Jump.clip.json"},
                    {"name": "Dead", "clip": "anim/Hold.clip.json"}],)";
     {
@@ -198,7 +204,8 @@ TEST(Animator, AnyStateTransitionsComeFirstAndDoNotReenterTheirTarget) {
 TEST(Animator, SpeedParameterMultipliesTheStateSpeed) {
     AnimWorld f;
     Object& runner = f.rig();
-    Animator& a = animator(f, runner, R"({"parameters": [{"name": "runSpeed", "type": "float", "default": 1}],
+    Animator& a =
+        animator(f, runner, R"({"parameters": [{"name": "runSpeed", "type": "float", "default": 1}],
         "states": [{"name": "Run", "clip": "anim/Loop.clip.json", "speed": 2, "speedParameter": "runSpeed"}]})");
     f.steps(16);
     EXPECT_FLOAT_EQ(a.currentStateNormalizedTime(), 0.5f);
@@ -309,7 +316,8 @@ TEST(Animator, DisablingRewindsToTheDefaultStateAndParameters) {
 TEST(Animator, SceneDataAndItsLoadTimeChecks) {
     AnimWorld f;
     writeClips(f);
-    f.write("anim/Open.clip.json", R"({"length": 1, "events": [{"time": 0.5, "function": "openLootBox"}]})");
+    f.write("anim/Open.clip.json",
+            R"({"length": 1, "events": [{"time": 0.5, "function": "openLootBox"}]})");
     f.write("anim/Box.controller.json", R"({"parameters": [{"name": "openLoot", "type": "trigger"}],
         "states": [{"name": "Idle", "clip": "anim/Loop.clip.json"}, {"name": "Open", "clip": "anim/Open.clip.json"}],
         "transitions": [{"from": "Idle", "to": "Open", "conditions": [{"parameter": "openLoot", "mode": "If"}]}]})");
@@ -326,8 +334,10 @@ TEST(Animator, SceneDataAndItsLoadTimeChecks) {
         const char* fault;
     } cases[] = {
         {"NoReceiver", "/objects/0/components/0/controller",
-         "clip \"anim/Open.clip.json\" of state \"Open\" raises the event \"openLootBox\", but no component"},
-        {"Missing", "/objects/0/components/0/controller", "unknown asset \"anim/Nope.controller.json\""},
+         "clip \"anim/Open.clip.json\" of state \"Open\" raises the event \"openLootBox\", but no "
+         "component"},
+        {"Missing", "/objects/0/components/0/controller",
+         "unknown asset \"anim/Nope.controller.json\""},
     };
     for (const Case& c : cases) {
         try {

@@ -106,7 +106,7 @@ TEST_F(Gamepad, LeftStickPressesPastHalfWayAndReleasesNearTheCentre) {
         {SDL_CONTROLLER_AXIS_LEFTX, 30000, Key::Right},
         {SDL_CONTROLLER_AXIS_LEFTX, -30000, Key::Left},  // straight across
         {SDL_CONTROLLER_AXIS_LEFTX, 0, Key::None},
-        {SDL_CONTROLLER_AXIS_LEFTY, -25000, Key::Up},    // stick pushed away: up
+        {SDL_CONTROLLER_AXIS_LEFTY, -25000, Key::Up},  // stick pushed away: up
         {SDL_CONTROLLER_AXIS_LEFTY, 0, Key::None},
         {SDL_CONTROLLER_AXIS_LEFTY, 25000, Key::Down},
         {SDL_CONTROLLER_AXIS_LEFTY, 0, Key::None},

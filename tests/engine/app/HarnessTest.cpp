@@ -21,8 +21,8 @@ TEST(CommandLineParse, AcceptsTheHarnessOptions) {
     EXPECT_EQ(o->frames, 600);
     EXPECT_DOUBLE_EQ(o->dt, 0.02);
     EXPECT_EQ(o->seed, 7u);
-    EXPECT_EQ(o->watches, (std::vector<std::string>{"PatternystemScrip.loadingPercent",
-                                                    "@Floor[0].position"}));
+    EXPECT_EQ(o->watches,
+              (std::vector<std::string>{"PatternystemScrip.loadingPercent", "@Floor[0].position"}));
 }
 
 TEST(CommandLineParse, RefusesBadLines) {
@@ -141,7 +141,8 @@ struct PauseProbe final : Component {
 }  // namespace
 
 TEST(InputScriptApply, AppLinesGoToTheHostOrElseStraightToTheWorld) {
-    const auto script = InputScript::parse("2 app_pause\n2 screenshot out/a.png\n3 app_resume\n", "s.txt");
+    const auto script =
+        InputScript::parse("2 app_pause\n2 screenshot out/a.png\n3 app_resume\n", "s.txt");
     World world;
     auto& probe = world.createObject("Probe").addComponent<PauseProbe>();
     HostLog host;

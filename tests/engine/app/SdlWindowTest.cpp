@@ -349,7 +349,8 @@ TEST_F(SdlWindowTest, ReportsQuitAndResize) {
 }
 
 TEST(SdlWindowOpen, GivesAnOpenGlEsContextWhenAskedAndClearsIt) {
-    static const bool held = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    static const bool held =
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     (void)held;
     WindowOptions o;
     o.width = 64;

@@ -111,10 +111,14 @@ TEST(AudioClip, RefusesBadFilesNamingThem) {
         const char* fault;
     };
     const Case cases[] = {
-        {"audio/Hit.wav", wavBytes(eightBit), "unsupported WAV sample size of 8 bits; only 16-bit PCM is read"},
-        {"audio/Hit.wav", wavBytes(floats), "unsupported WAV encoding (format 3); only 16-bit PCM is read"},
-        {"audio/Hit.wav", wavBytes(extFloat), "unsupported WAV encoding (format 3); only 16-bit PCM is read"},
-        {"audio/Hit.wav", wavBytes(surround), "unsupported channel count 6; clips are mono or stereo"},
+        {"audio/Hit.wav", wavBytes(eightBit),
+         "unsupported WAV sample size of 8 bits; only 16-bit PCM is read"},
+        {"audio/Hit.wav", wavBytes(floats),
+         "unsupported WAV encoding (format 3); only 16-bit PCM is read"},
+        {"audio/Hit.wav", wavBytes(extFloat),
+         "unsupported WAV encoding (format 3); only 16-bit PCM is read"},
+        {"audio/Hit.wav", wavBytes(surround),
+         "unsupported channel count 6; clips are mono or stereo"},
         {"audio/Hit.wav", wavBytes(empty), "the file holds no sound"},
         {"audio/Hit.wav", cut, "the data chunk runs past the end of the file"},
         {"audio/Hit.wav", noData, "the WAV file has no data chunk"},
@@ -122,7 +126,8 @@ TEST(AudioClip, RefusesBadFilesNamingThem) {
         {"audio/Hit.mp3", "ID3\3\0\0\0\0\0\0", "not a WAV or Ogg Vorbis file"},
         {"audio/Music.ogg", "OggS" + std::string(60, '\x07'), "not a valid Ogg Vorbis stream"},
         {"audio/Music.ogg", tone.substr(0, 20), "not a valid Ogg Vorbis stream"},
-        {"audio/Music.ogg", tone.substr(0, 70), "the Ogg Vorbis setup header is broken or cut short"},
+        {"audio/Music.ogg", tone.substr(0, 70),
+         "the Ogg Vorbis setup header is broken or cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -20,13 +20,13 @@ inline std::vector<int16_t> sine(double hz, double seconds, int rate, int channe
     std::vector<int16_t> s(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            s[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] =
-                static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * kPi * hz * i / rate)));
+            s[i * static_cast<size_t>(channels) + static_cast<size_t>(c)] = static_cast<int16_t>(
+                std::lround(amplitude * 32767 * std::sin(2 * kPi * hz * i / rate)));
     return s;
 }
 
-inline std::unique_ptr<engine::AudioClip> sineClip(const std::string& name, double hz, double seconds,
-                                                   int rate = 48000) {
+inline std::unique_ptr<engine::AudioClip> sineClip(const std::string& name, double hz,
+                                                   double seconds, int rate = 48000) {
     return engine::AudioClip::fromSamples(name, rate, 1, sine(hz, seconds, rate));
 }
 
@@ -154,8 +154,8 @@ inline std::string vorbisTone(int rate, int packets, int bin, int level) {
     BitWriter id;
     id.put(1, 8);
     id.bytes("vorbis");
-    id.put(0, 32);     // version
-    id.put(1, 8);      // channels
+    id.put(0, 32);  // version
+    id.put(1, 8);   // channels
     id.put(static_cast<uint32_t>(rate), 32);
     id.put(0, 32), id.put(0, 32), id.put(0, 32);
     id.put(8 | (8 << 4), 8);  // both block sizes 256
@@ -181,13 +181,13 @@ inline std::string vorbisTone(int rate, int packets, int bin, int level) {
     // Book 1 (residue values): 16 entries of length 4, value = (entry - 8) / 4.
     setup.put(0x564342, 24), setup.put(1, 16), setup.put(16, 24), setup.put(0, 1), setup.put(0, 1);
     for (int i = 0; i < 16; ++i) setup.put(3, 5);
-    setup.put(1, 4);                                // lookup type 1
-    setup.put(0x80000000u | quarter | 8, 32);      // minimum -2
-    setup.put(quarter | 1, 32);                     // delta 0.25
-    setup.put(3, 4);                                // 4-bit multiplicands
+    setup.put(1, 4);                           // lookup type 1
+    setup.put(0x80000000u | quarter | 8, 32);  // minimum -2
+    setup.put(quarter | 1, 32);                // delta 0.25
+    setup.put(3, 4);                           // 4-bit multiplicands
     setup.put(0, 1);
     for (int i = 0; i < 16; ++i) setup.put(static_cast<uint32_t>(i), 4);
-    setup.put(0, 6), setup.put(0, 16);              // one time-domain placeholder
+    setup.put(0, 6), setup.put(0, 16);  // one time-domain placeholder
     // Floor 1: no partitions, the line from x 0 to 128 (range bits 7), multiplier 1.
     setup.put(0, 6), setup.put(1, 16), setup.put(0, 5), setup.put(0, 2), setup.put(7, 4);
     // Residue 1 over bins 0..127 in partitions of 16, one class using book 1.
@@ -205,11 +205,12 @@ inline std::string vorbisTone(int rate, int packets, int bin, int level) {
 
     for (int p = 0; p < packets; ++p) {
         BitWriter a;
-        a.put(0, 1);                    // audio packet; one mode, so no mode bits
+        a.put(0, 1);                                // audio packet; one mode, so no mode bits
         a.put(1, 1), a.put(255, 8), a.put(255, 8);  // floor at its top value (gain 1)
         for (int part = 0; part < 8; ++part) {
             a.code(0, 1);  // class 0
-            for (int i = 0; i < 16; ++i) a.code(static_cast<uint32_t>((part * 16 + i == bin ? level : 0) + 8), 4);
+            for (int i = 0; i < 16; ++i)
+                a.code(static_cast<uint32_t>((part * 16 + i == bin ? level : 0) + 8), 4);
         }
         const bool last = p + 1 == packets;
         out += oggPage({a.take()}, last ? 0x04 : 0, static_cast<int64_t>(p) * 128,
@@ -220,7 +221,8 @@ inline std::string vorbisTone(int rate, int packets, int bin, int level) {
 
 // ---- measures
 // Power of `x` (every `stride`-th value from `offset`) at `hz`, by correlation.
-inline double powerAt(const std::vector<float>& x, size_t offset, size_t stride, double hz, int rate) {
+inline double powerAt(const std::vector<float>& x, size_t offset, size_t stride, double hz,
+                      int rate) {
     double re = 0, im = 0;
     size_t n = 0;
     for (size_t i = offset; i < x.size(); i += stride, ++n) {

@@ -31,15 +31,19 @@ const char* kMainMixer = R"({
   "defaultSnapshot": "Unpaused"
 })";
 
-std::unique_ptr<AudioMixer> mainMixer() { return AudioMixer::fromJson(json::parse(kMainMixer), "audio/Main.mixer.json"); }
+std::unique_ptr<AudioMixer> mainMixer() {
+    return AudioMixer::fromJson(json::parse(kMainMixer), "audio/Main.mixer.json");
+}
 
 }  // namespace
 
 TEST(AudioMixer, DecibelsToGain) {
     const std::pair<float, float> cases[] = {
-        {0, 1}, {-6.0206f, 0.5f}, {-20, 0.1f}, {6.0206f, 2}, {-79.9f, 1.0116e-4f}, {-80, 0}, {-120, 0},
+        {0, 1},   {-6.0206f, 0.5f}, {-20, 0.1f}, {6.0206f, 2}, {-79.9f, 1.0116e-4f},
+        {-80, 0}, {-120, 0},
     };
-    for (auto [db, gain] : cases) EXPECT_NEAR(dbToGain(db), gain, gain * 1e-3 + 1e-7) << db << " dB";
+    for (auto [db, gain] : cases)
+        EXPECT_NEAR(dbToGain(db), gain, gain * 1e-3 + 1e-7) << db << " dB";
 }
 
 TEST(AudioMixer, ReadsGroupsParametersAndSnapshots) {
@@ -77,7 +81,8 @@ TEST(AudioMixer, RefusesBadMixerFiles) {
          "m.json: /groups/1/name: a second group named \"Master\""},
         {R"({"groups": [{"name": "Master", "volume": "loud"}]})",
          "m.json: /groups/0/volume: expected a number, found string"},
-        {R"({"groups": [{"name": "Master", "volume": 30}]})", "m.json: /groups/0/volume: expected -80 to 20 dB"},
+        {R"({"groups": [{"name": "Master", "volume": 30}]})",
+         "m.json: /groups/0/volume: expected -80 to 20 dB"},
         {R"({"groups": [{"name": "Master"}], "exposed": {"sfxVol": "SFX"}})",
          "m.json: /exposed/sfxVol: no group named \"SFX\""},
         {R"({"groups": [{"name": "Master"}], "snapshots": {"P": {"Music": {}}}, "defaultSnapshot": "P"})",
@@ -160,7 +165,8 @@ TEST(AudioMixer, SnapshotTransitionsRunInRealTimeWhileGameTimeIsFrozen) {
     // Halfway: volume halfway in dB, cutoff halfway in octaves.
     EXPECT_NEAR(m.ownLevel(music).volumeDb, -16, 1e-3);
     EXPECT_NEAR(m.ownLevel(master).lowpassHz, std::sqrt(1000.0 * kOpenLowpassHz), 1);
-    EXPECT_NEAR(m.lowpassHz(music), m.ownLevel(master).lowpassHz, 1e-3);  // a parent's filter counts
+    EXPECT_NEAR(m.lowpassHz(music), m.ownLevel(master).lowpassHz,
+                1e-3);  // a parent's filter counts
     const RecordingAudioBackend* rec = audio.recording();
     ASSERT_TRUE(rec);
     EXPECT_NEAR(rec->groupGain("Music"), dbToGain(-16), 1e-4);
@@ -212,9 +218,12 @@ TEST(AudioMixer, SnapshotFieldsNameMixerAndSnapshot) {
     EXPECT_FALSE(ref);
 
     const std::pair<json, const char*> bad[] = {
-        {"audio/Main.mixer.json", "scenes/Menu.json: /: expected \"MIXER.json#SNAPSHOT\", found \"audio/Main.mixer.json\""},
-        {"audio/Main.mixer.json#Pause", "scenes/Menu.json: /: mixer \"audio/Main.mixer.json\" has no snapshot \"Pause\""},
-        {"audio/Other.mixer.json#Paused", "scenes/Menu.json: /: unknown asset \"audio/Other.mixer.json\""},
+        {"audio/Main.mixer.json",
+         "scenes/Menu.json: /: expected \"MIXER.json#SNAPSHOT\", found \"audio/Main.mixer.json\""},
+        {"audio/Main.mixer.json#Pause",
+         "scenes/Menu.json: /: mixer \"audio/Main.mixer.json\" has no snapshot \"Pause\""},
+        {"audio/Other.mixer.json#Paused",
+         "scenes/Menu.json: /: unknown asset \"audio/Other.mixer.json\""},
         {3, "scenes/Menu.json: /: expected \"MIXER.json#SNAPSHOT\", found number"},
     };
     for (const auto& [value, message] : bad) {

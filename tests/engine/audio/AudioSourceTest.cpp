@@ -180,8 +180,9 @@ TEST(AudioSource, UnknownOutputGroupPlaysThroughMasterAndSaysSoOnce) {
     s.play();
     EXPECT_EQ(a.rec().played().back().group, "Master");
     ASSERT_EQ(a.log.captured().size(), 1u);
-    EXPECT_EQ(a.log.captured()[0],
-              "audio: mixer audio/Main.mixer.json has no group \"Voices\"; speaker plays through Master");
+    EXPECT_EQ(
+        a.log.captured()[0],
+        "audio: mixer audio/Main.mixer.json has no group \"Voices\"; speaker plays through Master");
 }
 
 TEST(AudioSource, ScenesAuthorSourcesThatPlayOnAwake) {
@@ -207,13 +208,16 @@ TEST(AudioSource, ScenesAuthorSourcesThatPlayOnAwake) {
         {R"({"type": "AudioSource", "clip": "audio/Nope.wav"})",
          "scenes/Bad.json: /objects/0/components/0/clip: unknown asset \"audio/Nope.wav\""},
         {R"({"type": "AudioSource", "mixer": "audio/Main.mixer.json", "output": "Voices"})",
-         "scenes/Bad.json: /objects/0/components/0/output: mixer audio/Main.mixer.json has no group \"Voices\""},
-        {R"({"type": "AudioSource", "volume": 1.5})", "scenes/Bad.json: /objects/0/components/0/volume: expected 0 to 1"},
+         "scenes/Bad.json: /objects/0/components/0/output: mixer audio/Main.mixer.json has no "
+         "group \"Voices\""},
+        {R"({"type": "AudioSource", "volume": 1.5})",
+         "scenes/Bad.json: /objects/0/components/0/volume: expected 0 to 1"},
         {R"({"type": "AudioSource", "spatialBlend": -1})",
          "scenes/Bad.json: /objects/0/components/0/spatialBlend: expected 0 (2D) to 1 (3D)"},
     };
     for (const Case& c : bad) {
-        a.dir.write("scenes/Bad.json", std::string(R"({"objects": [{"components": [)") + c.component + "]}]}");
+        a.dir.write("scenes/Bad.json",
+                    std::string(R"({"objects": [{"components": [)") + c.component + "]}]}");
         try {
             a.w().loadSceneNow("Bad");
             ADD_FAILURE() << "loaded " << c.component;
@@ -259,7 +263,8 @@ TEST(AudioSource, RealDeviceOpensOrFallsBackSilentlyWithOneLogLine) {
         EXPECT_NE(audioOf(a.w()).recording(), nullptr);
         ASSERT_EQ(a.log.captured().size(), 1u);
         EXPECT_EQ(a.log.captured()[0],
-                  "audio: no sound device (the device \"no such sound device\" cannot be opened); playing silently");
+                  "audio: no sound device (the device \"no such sound device\" cannot be opened); "
+                  "playing silently");
         playClipAtPoint(a.w(), a.hit(), Vec3(0));
         a.steps(2);
         EXPECT_EQ(a.rec().countPlayed("Hit"), 1u);

@@ -105,9 +105,15 @@ TEST(OpenAlBackend, SoundsArePlacedAroundTheListener) {
         const double left = rms(x, 0, 2), right = rms(x, 1, 2);
         EXPECT_GT(left + right, 0.02);
         switch (c.side) {
-            case Side::Right: EXPECT_GT(right, 1.5 * left); break;
-            case Side::Left: EXPECT_GT(left, 1.5 * right); break;
-            case Side::Ahead: EXPECT_NEAR(left / right, 1, 0.05); break;
+            case Side::Right:
+                EXPECT_GT(right, 1.5 * left);
+                break;
+            case Side::Left:
+                EXPECT_GT(left, 1.5 * right);
+                break;
+            case Side::Ahead:
+                EXPECT_NEAR(left / right, 1, 0.05);
+                break;
         }
         lb.run(10);  // let it end
     }
@@ -137,8 +143,10 @@ TEST(OpenAlBackend, LowPassSnapshotTakesTheHighsOutOfTheMix) {
     lb.audio().mainMixer().transitionTo("Paused", 0);
     lb.run(2);
     const std::vector<float> muffled = lb.run(20);
-    const double highOpen = powerAt(open, 0, 2, 8000, kRate), highMuffled = powerAt(muffled, 0, 2, 8000, kRate);
-    const double lowOpen = powerAt(open, 0, 2, 200, kRate), lowMuffled = powerAt(muffled, 0, 2, 200, kRate);
+    const double highOpen = powerAt(open, 0, 2, 8000, kRate),
+                 highMuffled = powerAt(muffled, 0, 2, 8000, kRate);
+    const double lowOpen = powerAt(open, 0, 2, 200, kRate),
+                 lowMuffled = powerAt(muffled, 0, 2, 200, kRate);
     EXPECT_LT(highMuffled, 0.05 * highOpen);
     EXPECT_GT(lowMuffled, 0.7 * lowOpen);
     // Open again.

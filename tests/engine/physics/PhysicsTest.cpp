@@ -12,8 +12,12 @@ namespace {
 
 struct Recorder : Component {
     std::vector<std::string> events;
-    void onTriggerEnter(Collider& other) override { events.push_back("enter " + other.object().name()); }
-    void onTriggerExit(Collider& other) override { events.push_back("exit " + other.object().name()); }
+    void onTriggerEnter(Collider& other) override {
+        events.push_back("enter " + other.object().name());
+    }
+    void onTriggerExit(Collider& other) override {
+        events.push_back("exit " + other.object().name());
+    }
 };
 
 constexpr double kDt = 1.0 / 60;

@@ -122,8 +122,8 @@ TEST(DrawList, ShadowReachSparesFarReceiversAndFarCasters) {
     };
     const Frustum everywhere =
         Frustum::fromMatrix(glm::orthoLH_NO(-500.0f, 500.0f, -500.0f, 500.0f, -500.0f, 500.0f));
-    for (const Case& c : {Case{glm::normalize(Vec3(0, -1, 1)), 1u},
-                          Case{glm::normalize(Vec3(0, -0.2f, -1)), 2u}}) {
+    for (const Case& c :
+         {Case{glm::normalize(Vec3(0, -1, 1)), 1u}, Case{glm::normalize(Vec3(0, -0.2f, -1)), 2u}}) {
         DrawList shadow;
         collectDraws(f.registry(), everywhere, v.position, DrawPass::Shadow, shadow, 40, c.light,
                      60);

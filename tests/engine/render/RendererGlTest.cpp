@@ -220,7 +220,7 @@ TEST_P(RendererGl, DrawsTheSceneWhereItProjectsWithSkyShadowAndFog) {
     // reach in a batch of its own that takes none.
     EXPECT_EQ(stats.batches, 5);
     EXPECT_EQ(stats.instances, 11);
-    EXPECT_EQ(stats.culled, 201);  // the parked pool and the box lost in the fog
+    EXPECT_EQ(stats.culled, 201);               // the parked pool and the box lost in the fog
     EXPECT_EQ(stats.drawCalls, 1 + 5 + 1 + 1);  // sky, batches, sparks, gun line
     EXPECT_EQ(stats.shadowDrawCalls, 3);        // plane, box, sphere
     EXPECT_EQ(stats.particles, 30);

@@ -24,7 +24,6 @@
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
-#include "support/GlTarget.h"
 #include "engine/render/UiOverlay.h"
 #include "engine/render/ViewCamera.h"
 #include "engine/scene/Assets.h"
@@ -35,6 +34,7 @@
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
+#include "support/GlTarget.h"
 
 using namespace engine;
 
@@ -83,15 +83,17 @@ TEST(Utf8, DecodesCodePointsAndReplacesEachBadByte) {
         std::vector<char32_t> expected;
     } cases[] = {
         {"Az", {'A', 'z'}},
-        {"\xC3\xA9", {0xE9}},                    // é, two bytes
-        {"\xE2\x82\xACx", {0x20AC, 'x'}},        // €, three bytes
-        {"\xF0\x9F\x98\x80", {0x1F600}},         // an emoji, four bytes
-        {"a\xC3", {'a', bad}},                   // cut off at the end
-        {"\x80" "A", {bad, 'A'}},                // a stray continuation byte
-        {"\xC0\xAF", {bad, bad}},                // an overlong '/'
-        {"\xED\xA0\x80", {bad, bad, bad}},       // a UTF-16 surrogate
+        {"\xC3\xA9", {0xE9}},              // é, two bytes
+        {"\xE2\x82\xACx", {0x20AC, 'x'}},  // €, three bytes
+        {"\xF0\x9F\x98\x80", {0x1F600}},   // an emoji, four bytes
+        {"a\xC3", {'a', bad}},             // cut off at the end
+        {"\x80"
+         "A",
+         {bad, 'A'}},                                // a stray continuation byte
+        {"\xC0\xAF", {bad, bad}},                    // an overlong '/'
+        {"\xED\xA0\x80", {bad, bad, bad}},           // a UTF-16 surrogate
         {"\xF4\x90\x80\x80", {bad, bad, bad, bad}},  // past U+10FFFF
-        {"\xE2\x28\xA1", {bad, '(', bad}},       // a broken sequence resumes at once
+        {"\xE2\x28\xA1", {bad, '(', bad}},           // a broken sequence resumes at once
     };
     for (const auto& c : cases) EXPECT_EQ(decode(c.text), c.expected) << c.text;
 }
@@ -100,7 +102,8 @@ TEST_F(ShippedFonts, WiderStringsMeasureWiderAndSizesScaleLinearly) {
     const struct {
         const char* narrow;
         const char* wide;
-    } pairs[] = {{"iii", "WWW"}, {"GAME", "GAME OVER"}, {"1234", "12345"}, {"e", "\xC3\xA9\xC3\xA9"}};
+    } pairs[] = {
+        {"iii", "WWW"}, {"GAME", "GAME OVER"}, {"1234", "12345"}, {"e", "\xC3\xA9\xC3\xA9"}};
     for (const auto& p : pairs)
         EXPECT_LT(bold().lineWidth(p.narrow, 40), bold().lineWidth(p.wide, 40))
             << p.narrow << " vs " << p.wide;
@@ -152,8 +155,10 @@ TEST(FontFiles, BadFilesAreRefusedNamingTheFile) {
     };
     EXPECT_EQ(fault([&] { Font::loadAsset(assets, "fonts/Nope.ttf"); }),
               "fonts/Nope.ttf: /: cannot read the font file");
-    EXPECT_EQ(fault([] { Font::fromBytes({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'},
-                                         "fonts/Text.ttf"); }),
+    EXPECT_EQ(fault([] {
+                  Font::fromBytes({'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!'},
+                                  "fonts/Text.ttf");
+              }),
               "fonts/Text.ttf: /: not a TrueType or OpenType font");
     EXPECT_EQ(fault([] { Font::fromBytes({}, "fonts/Empty.ttf"); }),
               "fonts/Empty.ttf: /: not a TrueType or OpenType font");
@@ -248,10 +253,10 @@ TEST_F(ShippedFonts, TextSitsInItsRectPerAlignment) {
         H h;
         V v;
     } cases[] = {
-        {TextAnchor::UpperLeft, Left, Top},        {TextAnchor::UpperCenter, Centre, Top},
-        {TextAnchor::UpperRight, Right, Top},      {TextAnchor::MiddleLeft, Left, Middle},
+        {TextAnchor::UpperLeft, Left, Top},         {TextAnchor::UpperCenter, Centre, Top},
+        {TextAnchor::UpperRight, Right, Top},       {TextAnchor::MiddleLeft, Left, Middle},
         {TextAnchor::MiddleCenter, Centre, Middle}, {TextAnchor::MiddleRight, Right, Middle},
-        {TextAnchor::LowerLeft, Left, Bottom},     {TextAnchor::LowerCenter, Centre, Bottom},
+        {TextAnchor::LowerLeft, Left, Bottom},      {TextAnchor::LowerCenter, Centre, Bottom},
         {TextAnchor::LowerRight, Right, Bottom},
     };
     TextLayout l;
@@ -262,14 +267,26 @@ TEST_F(ShippedFonts, TextSitsInItsRectPerAlignment) {
         const Extent e = extentOf(bold(), l);
         const std::string what = "anchor " + std::to_string(static_cast<int>(c.anchor));
         switch (c.h) {
-            case Left: EXPECT_EQ(e.left, 100) << what; break;
-            case Centre: EXPECT_NEAR((e.left + e.right) / 2, 250, 1) << what; break;
-            case Right: EXPECT_NEAR(e.right, 400, 1) << what; break;
+            case Left:
+                EXPECT_EQ(e.left, 100) << what;
+                break;
+            case Centre:
+                EXPECT_NEAR((e.left + e.right) / 2, 250, 1) << what;
+                break;
+            case Right:
+                EXPECT_NEAR(e.right, 400, 1) << what;
+                break;
         }
         switch (c.v) {
-            case Top: EXPECT_NEAR(e.top, 300, 1) << what; break;
-            case Middle: EXPECT_NEAR((e.top + e.bottom) / 2, 250, 1) << what; break;
-            case Bottom: EXPECT_NEAR(e.bottom, 200, 1) << what; break;
+            case Top:
+                EXPECT_NEAR(e.top, 300, 1) << what;
+                break;
+            case Middle:
+                EXPECT_NEAR((e.top + e.bottom) / 2, 250, 1) << what;
+                break;
+            case Bottom:
+                EXPECT_NEAR(e.bottom, 200, 1) << what;
+                break;
         }
         for (const auto& g : l.glyphs) {
             EXPECT_EQ(g.pen.x, std::round(g.pen.x)) << "pens on whole pixels";
@@ -301,9 +318,10 @@ TEST_F(ShippedFonts, LinesBreakAtLineBreaksAndAtSpacesToFitTheWidth) {
         joined += (joined.empty() ? "" : " ") + lineText(line);
     }
     EXPECT_EQ(joined, text) << "every word kept, one space dropped at each break";
-    EXPECT_NEAR(l.glyphs.back().pen.y, l.glyphs.front().pen.y -
-                                           static_cast<float>(l.lines.size() - 1) * bold().lineHeight(40),
-                1.0f);
+    EXPECT_NEAR(
+        l.glyphs.back().pen.y,
+        l.glyphs.front().pen.y - static_cast<float>(l.lines.size() - 1) * bold().lineHeight(40),
+        1.0f);
     EXPECT_NEAR(l.height, static_cast<float>(l.lines.size()) * bold().lineHeight(40), 1e-3f);
 
     // Wide enough: one line; an explicit break still breaks.
@@ -390,11 +408,46 @@ TEST(FillGeometry, LinearFillsCutThePictureWithTheRect) {
         Vec2 min, max;      // the covered pixels
         Vec2 uvMin, uvMax;  // the part of the picture shown (v down from the top)
     } cases[] = {
-        {Image::Type::Simple, Image::FillMethod::Horizontal, 0, 0.3f, {10, 20}, {210, 60}, {0, 0}, {1, 1}},
-        {Image::Type::Filled, Image::FillMethod::Horizontal, 0, 0.5f, {10, 20}, {110, 60}, {0, 0}, {0.5f, 1}},
-        {Image::Type::Filled, Image::FillMethod::Horizontal, 1, 0.25f, {160, 20}, {210, 60}, {0.75f, 0}, {1, 1}},
-        {Image::Type::Filled, Image::FillMethod::Vertical, 0, 0.25f, {10, 20}, {210, 30}, {0, 0.75f}, {1, 1}},
-        {Image::Type::Filled, Image::FillMethod::Vertical, 1, 0.5f, {10, 40}, {210, 60}, {0, 0}, {1, 0.5f}},
+        {Image::Type::Simple,
+         Image::FillMethod::Horizontal,
+         0,
+         0.3f,
+         {10, 20},
+         {210, 60},
+         {0, 0},
+         {1, 1}},
+        {Image::Type::Filled,
+         Image::FillMethod::Horizontal,
+         0,
+         0.5f,
+         {10, 20},
+         {110, 60},
+         {0, 0},
+         {0.5f, 1}},
+        {Image::Type::Filled,
+         Image::FillMethod::Horizontal,
+         1,
+         0.25f,
+         {160, 20},
+         {210, 60},
+         {0.75f, 0},
+         {1, 1}},
+        {Image::Type::Filled,
+         Image::FillMethod::Vertical,
+         0,
+         0.25f,
+         {10, 20},
+         {210, 30},
+         {0, 0.75f},
+         {1, 1}},
+        {Image::Type::Filled,
+         Image::FillMethod::Vertical,
+         1,
+         0.5f,
+         {10, 40},
+         {210, 60},
+         {0, 0},
+         {1, 0.5f}},
     };
     for (const auto& c : cases) {
         img.type = c.type;
@@ -449,7 +502,12 @@ TEST(FillGeometry, RadialFillsAreWedgesFromTheOrigin) {
         {1, true, 0.5f, 0.5f, {lowerLeft, lowerRight}, {upperLeft, upperRight}},
         {2, false, 0.75f, 0.75f, {upperLeft, lowerLeft, lowerRight}, {upperRight}},
         {3, true, 0.5f, 0.5f, {upperLeft, upperRight}, {lowerLeft, lowerRight}},
-        {0, true, 1.0f, 1.0f, {lowerLeft, lowerRight, upperLeft, upperRight, {1, 1}, {399, 199}}, {}},
+        {0,
+         true,
+         1.0f,
+         1.0f,
+         {lowerLeft, lowerRight, upperLeft, upperRight, {1, 1}, {399, 199}},
+         {}},
     };
     for (const auto& c : cases) {
         img.fillOrigin = c.origin;
@@ -665,10 +723,12 @@ TEST_P(OverlayGpu, DrawsTheCanvasOverTheViewWhereItsRectsSay) {
         // The red panel fills its rect and no more.
         for (Vec2 p : {Vec2(140, 780), Vec2(41, 701), Vec2(238, 858)}) {
             const Px c = pic.at(int(p.x), int(p.y));
-            EXPECT_TRUE(c.r == 255 && c.g == 0 && c.b == 0) << "panel at " << p.x << ", " << p.y << c;
+            EXPECT_TRUE(c.r == 255 && c.g == 0 && c.b == 0)
+                << "panel at " << p.x << ", " << p.y << c;
         }
         for (Vec2 p : {Vec2(38, 780), Vec2(242, 780), Vec2(140, 698), Vec2(140, 862)})
-            EXPECT_TRUE(isSky(pic.at(int(p.x), int(p.y)))) << "beside the panel at " << p.x << ", " << p.y;
+            EXPECT_TRUE(isSky(pic.at(int(p.x), int(p.y))))
+                << "beside the panel at " << p.x << ", " << p.y;
 
         // The bar half filled from the left.
         for (int x : {42, 155, 268}) EXPECT_EQ(pic.at(x, 580).g, 255) << "bar at " << x;
@@ -680,7 +740,8 @@ TEST_P(OverlayGpu, DrawsTheCanvasOverTheViewWhereItsRectsSay) {
         EXPECT_NEAR(glass.r, (255 + sky.r) / 2, 3) << glass;
         EXPECT_NEAR(glass.b, sky.b / 2, 3) << glass;
         for (int y = 700; y < 860; y += 3)
-            for (int x = 300; x < 500; x += 3) ASSERT_LE(pic.at(x, y).g, sky.g + 1) << x << ", " << y;
+            for (int x = 300; x < 500; x += 3)
+                ASSERT_LE(pic.at(x, y).g, sky.g + 1) << x << ", " << y;
 
         // Sort order: the canvas made first but sorted later is on top.
         EXPECT_EQ(pic.at(375, 175).r, 255);
@@ -726,7 +787,8 @@ TEST_P(OverlayGpu, DrawsTheCanvasOverTheViewWhereItsRectsSay) {
                     ++ink;
                     inkLeft = std::min(inkLeft, x);
                     inkTop = std::max(inkTop, y);
-                    EXPECT_TRUE(x >= 20 && y >= 890 && y < 940) << "label ink at " << x << ", " << y;
+                    EXPECT_TRUE(x >= 20 && y >= 890 && y < 940)
+                        << "label ink at " << x << ", " << y;
                 }
             }
         EXPECT_GT(ink, 300);

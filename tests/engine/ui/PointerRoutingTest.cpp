@@ -64,7 +64,8 @@ TEST(PointerRouting, TopmostWidgetTakesThePointer) {
     Canvas& frontCanvas = front.addComponent<Canvas>();
     frontCanvas.sortOrder = -1;
     Image& overlay = ui.image("Overlay", &front, at({0, 0}, {540, 960}));
-    EXPECT_EQ(ui.ui().graphicAt(ui.world, {120, 150}), under.targetGraphic.get()) << "order -1 is below 0";
+    EXPECT_EQ(ui.ui().graphicAt(ui.world, {120, 150}), under.targetGraphic.get())
+        << "order -1 is below 0";
     frontCanvas.sortOrder = 0;
     EXPECT_EQ(ui.ui().graphicAt(ui.world, {120, 150}), &overlay) << "equal order, made later";
     frontCanvas.sortOrder = 5;
@@ -77,9 +78,11 @@ TEST(PointerRouting, TopmostWidgetTakesThePointer) {
     Image& inGroup = ui.image("InGroup", &group, at({400, 400}, {50, 50}));
     EXPECT_EQ(ui.ui().graphicAt(ui.world, {420, 420}), &inGroup);
     frontCanvas.sortOrder = 7;
-    EXPECT_EQ(ui.ui().graphicAt(ui.world, {420, 420}), &overlay) << "7 is above the group's canvas (6)";
+    EXPECT_EQ(ui.ui().graphicAt(ui.world, {420, 420}), &overlay)
+        << "7 is above the group's canvas (6)";
     frontCanvas.setEnabled(false);
-    EXPECT_EQ(ui.ui().graphicAt(ui.world, {420, 420}), &inGroup) << "a disabled canvas is not there";
+    EXPECT_EQ(ui.ui().graphicAt(ui.world, {420, 420}), &inGroup)
+        << "a disabled canvas is not there";
     frontCanvas.setEnabled(true);
     group.setActive(false);
     frontCanvas.sortOrder = 5;
@@ -89,7 +92,8 @@ TEST(PointerRouting, TopmostWidgetTakesThePointer) {
     ui.ui().drawList(ui.world, draws);
     std::vector<const Graphic*> order;
     for (const auto& d : draws) order.push_back(d.graphic);
-    EXPECT_EQ(order, (std::vector<const Graphic*>{&overlay, &panel, under.targetGraphic.get(), &cover}));
+    EXPECT_EQ(order,
+              (std::vector<const Graphic*>{&overlay, &panel, under.targetGraphic.get(), &cover}));
     EXPECT_EQ(draws[2].rect, (ScreenRect{{100, 100}, {200, 100}}));
 }
 

@@ -30,16 +30,52 @@ TEST(UiRectLayout, AnchorsPivotOffsetAndScaleInAParentRect) {
         Vec2 min, size;
     };
     const Case cases[] = {
-        {"point at the centre", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {50, 30}}, 1, {85, 55}, {50, 30}},
-        {"point at the lower left, pivot there", {{0, 0}, {0, 0}, {0, 0}, {5, 6}, {40, 20}}, 1, {15, 26}, {40, 20}},
-        {"point at the upper right, pivot there", {{1, 1}, {1, 1}, {1, 1}, {-5, -5}, {40, 20}}, 1, {165, 95}, {40, 20}},
-        {"pivot off the centre moves the rect, not the point", {{.5f, .5f}, {.5f, .5f}, {0, 1}, {0, 0}, {40, 20}}, 1, {110, 50}, {40, 20}},
+        {"point at the centre",
+         {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {50, 30}},
+         1,
+         {85, 55},
+         {50, 30}},
+        {"point at the lower left, pivot there",
+         {{0, 0}, {0, 0}, {0, 0}, {5, 6}, {40, 20}},
+         1,
+         {15, 26},
+         {40, 20}},
+        {"point at the upper right, pivot there",
+         {{1, 1}, {1, 1}, {1, 1}, {-5, -5}, {40, 20}},
+         1,
+         {165, 95},
+         {40, 20}},
+        {"pivot off the centre moves the rect, not the point",
+         {{.5f, .5f}, {.5f, .5f}, {0, 1}, {0, 0}, {40, 20}},
+         1,
+         {110, 50},
+         {40, 20}},
         {"full stretch", {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}}, 1, {10, 20}, {200, 100}},
-        {"stretch with insets", {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -10}}, 1, {20, 25}, {180, 90}},
-        {"bar along the bottom", {{0, 0}, {1, 0}, {.5f, 0}, {0, 8}, {0, 16}}, 1, {10, 28}, {200, 16}},
-        {"partial stretch across", {{.25f, .5f}, {.75f, .5f}, {0, .5f}, {0, 0}, {10, 20}}, 1, {60, 60}, {110, 20}},
-        {"widget units scale, anchors do not", {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {10, 0}, {50, 30}}, 2, {80, 40}, {100, 60}},
-        {"stretch with insets, scaled", {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -10}}, 2, {30, 30}, {160, 80}},
+        {"stretch with insets",
+         {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -10}},
+         1,
+         {20, 25},
+         {180, 90}},
+        {"bar along the bottom",
+         {{0, 0}, {1, 0}, {.5f, 0}, {0, 8}, {0, 16}},
+         1,
+         {10, 28},
+         {200, 16}},
+        {"partial stretch across",
+         {{.25f, .5f}, {.75f, .5f}, {0, .5f}, {0, 0}, {10, 20}},
+         1,
+         {60, 60},
+         {110, 20}},
+        {"widget units scale, anchors do not",
+         {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {10, 0}, {50, 30}},
+         2,
+         {80, 40},
+         {100, 60}},
+        {"stretch with insets, scaled",
+         {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {-20, -10}},
+         2,
+         {30, 30},
+         {160, 80}},
     };
     for (const Case& c : cases) {
         r.anchorMin = c.l.anchorMin;
@@ -60,7 +96,8 @@ TEST(UiRectLayout, ChildRectsFollowTheirParentWidget) {
 
     expectRect(panel.getComponent<UiRect>()->rect(), {20, 20}, {500, 920}, "panel");
     expectRect(widgetRectOf(corner), {410, 880}, {100, 50}, "corner of the panel");
-    expectRect(widgetRectOf(bare), {410, 880}, {100, 50}, "an object without a rect has its parent's");
+    expectRect(widgetRectOf(bare), {410, 880}, {100, 50},
+               "an object without a rect has its parent's");
     expectRect(widgetRectOf(deep), {410, 880}, {100, 10}, "laid out in the bare object's rect");
     expectRect(widgetRectOf(*ui.canvasObject), {0, 0}, {540, 960}, "the canvas is the screen");
 
@@ -76,8 +113,8 @@ TEST(UiRectLayout, CanvasScalesFromItsReferenceResolutionToTheScreen) {
         float factor;
     };
     const Case cases[] = {
-        {{540, 960}, 0, 1},           {{1080, 1920}, 0, 2},          {{1080, 1920}, 1, 2},
-        {{1080, 960}, 0, 2},          {{1080, 960}, 1, 1},           {{1080, 960}, .5f, std::sqrt(2.0f)},
+        {{540, 960}, 0, 1},    {{1080, 1920}, 0, 2}, {{1080, 1920}, 1, 2},
+        {{1080, 960}, 0, 2},   {{1080, 960}, 1, 1},  {{1080, 960}, .5f, std::sqrt(2.0f)},
         {{270, 960}, 0, 0.5f},
     };
     for (const Case& c : cases)
@@ -111,7 +148,8 @@ TEST(UiRectLayout, CanvasScalesFromItsReferenceResolutionToTheScreen) {
 TEST(UiRectLayout, PivotPositionCanBeSetInScreenPixels) {
     UiWorld ui({1080, 1920});
     Object& panel = ui.widget("Panel", nullptr, at({100, 100}, {400, 400}));  // pixels 200..1000
-    Object& stick = ui.widget("Stick", &panel, {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {50, 50}});
+    Object& stick =
+        ui.widget("Stick", &panel, {{.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {50, 50}});
     UiRect& r = *stick.getComponent<UiRect>();
     EXPECT_EQ(r.pivotPosition(), Vec2(600, 600));
     r.setPivotPosition({700, 450});

@@ -15,8 +15,10 @@ struct SliderWorld : UiWorld {
         Object& o = widget("Slider", nullptr, at({100, 300}, {200, 20}));
         o.addComponent<Image>();
         slider = &o.addComponent<Slider>();
-        fill = widget("Fill", &o, {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}}).getComponent<UiRect>();
-        handle = widget("Handle", &o, {{0, 0}, {0, 1}, {.5f, .5f}, {0, 0}, {10, 0}}).getComponent<UiRect>();
+        fill =
+            widget("Fill", &o, {{0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0}}).getComponent<UiRect>();
+        handle = widget("Handle", &o, {{0, 0}, {0, 1}, {.5f, .5f}, {0, 0}, {10, 0}})
+                     .getComponent<UiRect>();
         slider->fillRect = fill;
         slider->handleRect = handle;
         slider->onValueChanged.addListener([this](float v) { heard.push_back(v); });
@@ -38,8 +40,8 @@ TEST(SliderValue, ClampedToTheRangeAndRoundedForWholeNumbers) {
         float given, kept;
     };
     const Case cases[] = {
-        {false, 4.25f, 4.25f}, {false, -3, 0}, {false, 12, 10},
-        {true, 4.25f, 4},      {true, 4.5f, 5}, {true, 9.75f, 10}, {true, 11, 10},
+        {false, 4.25f, 4.25f}, {false, -3, 0},    {false, 12, 10}, {true, 4.25f, 4},
+        {true, 4.5f, 5},       {true, 9.75f, 10}, {true, 11, 10},
     };
     for (const Case& c : cases) {
         sl.setWholeNumbers(c.whole);

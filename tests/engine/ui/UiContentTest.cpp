@@ -32,8 +32,8 @@ struct UiTestTarget : Component {
 };
 
 json rectAt(float x, float y, float w, float h) {
-    return {{"type", "UiRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}},
-            {"anchoredPosition", {x, y}}, {"sizeDelta", {w, h}}};
+    return {{"type", "UiRect"}, {"anchorMin", {0, 0}},        {"anchorMax", {0, 0}},
+            {"pivot", {0, 0}},  {"anchoredPosition", {x, y}}, {"sizeDelta", {w, h}}};
 }
 json call(const char* target, const char* operation) {
     return {{"target", {{"ref", target}}}, {"operation", operation}};
@@ -43,35 +43,42 @@ json call(const char* target, const char* operation) {
 // slider "EffectsSlider" at (0, 100) 200 x 20 (0..10, whole numbers) and a
 // caption with a shadow.
 json menuScene() {
-    return {{"objects",
-             {{{"id", "gui"}, {"name", "GUI"}, {"components", {{{"type", "UiTestTarget"}, {"id", "target"}}}}},
-              {{"name", "Canvas"},
-               {"components", {{{"type", "Canvas"}, {"referenceResolution", {540, 960}}}}},
-               {"children",
-                {{{"name", "PauseButton"},
-                  {"components",
-                   {rectAt(0, 0, 100, 50),
-                    {{"type", "Image"}, {"sprite", "ui/Pause.png"}},
-                    {{"type", "Button"},
-                     {"onClick", {call("target", "clickPause"), call("gui", "clickPause")}}}}}},
-                 {{"name", "EffectsSlider"},
-                  {"components",
-                   {rectAt(0, 100, 200, 20),
-                    {{"type", "Image"}},
-                    {{"type", "Slider"},
-                     {"maxValue", 10},
-                     {"wholeNumbers", true},
-                     {"value", 5},
-                     {"onValueChanged", {call("gui", "SetLevel"), call("target", "clickPause")}}}}}},
-                 {{"name", "Caption"},
-                  {"components",
-                   {rectAt(0, 200, 300, 40),
-                    {{"type", "Text"}, {"text", "New Skin!"}, {"alignment", "MiddleCenter"}, {"fontSize", 30}},
-                    {{"type", "Shadow"}, {"effectColor", {1, 0, 0, 1}}}}}}}}}}}};
+    return {
+        {"objects",
+         {{{"id", "gui"},
+           {"name", "GUI"},
+           {"components", {{{"type", "UiTestTarget"}, {"id", "target"}}}}},
+          {{"name", "Canvas"},
+           {"components", {{{"type", "Canvas"}, {"referenceResolution", {540, 960}}}}},
+           {"children",
+            {{{"name", "PauseButton"},
+              {"components",
+               {rectAt(0, 0, 100, 50),
+                {{"type", "Image"}, {"sprite", "ui/Pause.png"}},
+                {{"type", "Button"},
+                 {"onClick", {call("target", "clickPause"), call("gui", "clickPause")}}}}}},
+             {{"name", "EffectsSlider"},
+              {"components",
+               {rectAt(0, 100, 200, 20),
+                {{"type", "Image"}},
+                {{"type", "Slider"},
+                 {"maxValue", 10},
+                 {"wholeNumbers", true},
+                 {"value", 5},
+                 {"onValueChanged", {call("gui", "SetLevel"), call("target", "clickPause")}}}}}},
+             {{"name", "Caption"},
+              {"components",
+               {rectAt(0, 200, 300, 40),
+                {{"type", "Text"},
+                 {"text", "New Skin!"},
+                 {"alignment", "MiddleCenter"},
+                 {"fontSize", 30}},
+                {{"type", "Shadow"}, {"effectColor", {1, 0, 0, 1}}}}}}}}}}}};
 }
 
 struct SceneWorld : Registered {
-    SceneWorld() : assets((registerType<UiTestTarget>("UiTestTarget"), dir.path())), world(config()) {
+    SceneWorld()
+        : assets((registerType<UiTestTarget>("UiTestTarget"), dir.path())), world(config()) {
         dir.write("ui/Pause.png", "a picture");
     }
     WorldConfig config() {
@@ -79,7 +86,9 @@ struct SceneWorld : Registered {
         c.assets = &assets;
         return c;
     }
-    void write(const std::string& name, const json& scene) { dir.write("scenes/" + name + ".json", scene.dump(2)); }
+    void write(const std::string& name, const json& scene) {
+        dir.write("scenes/" + name + ".json", scene.dump(2));
+    }
     void tap(Vec2 p) {
         world.input().beginFrame();
         world.input().pointerDown(p);
@@ -152,33 +161,42 @@ TEST(UiContent, BadWidgetDataIsRefusedNamingThePlace) {
     const std::string slider = "/objects/1/children/1/components/2";
     const std::string caption = "/objects/1/children/2/components";
     const Case cases[] = {
-        {"unknown operation", "/objects/1/children/0/components/2/onClick/0/operation", "clickPauze",
-         std::string(kButton) + "/onClick/0/operation", "unknown operation \"clickPauze\" of UiTestTarget"},
+        {"unknown operation", "/objects/1/children/0/components/2/onClick/0/operation",
+         "clickPauze", std::string(kButton) + "/onClick/0/operation",
+         "unknown operation \"clickPauze\" of UiTestTarget"},
         {"object with no such operation", "/objects/1/children/0/components/2/onClick/1/operation",
          "clickPauze", std::string(kButton) + "/onClick/1/target",
          "no component of object \"gui\" has an operation \"clickPauze\""},
         {"operation taking text", "/objects/1/children/0/components/2/onClick/0/operation", "say",
          std::string(kButton) + "/onClick/0/operation", "takes a text argument"},
-        {"operation taking a number on a click", "/objects/1/children/0/components/2/onClick/0/operation",
-         "SetLevel", std::string(kButton) + "/onClick/0/operation", "takes a number"},
+        {"operation taking a number on a click",
+         "/objects/1/children/0/components/2/onClick/0/operation", "SetLevel",
+         std::string(kButton) + "/onClick/0/operation", "takes a number"},
         {"unknown target", "/objects/1/children/0/components/2/onClick/0/target/ref", "nobody",
          std::string(kButton) + "/onClick/0/target", "unknown object or component \"nobody\""},
-        {"slider value out of range", "/objects/1/children/1/components/2/value", 11, slider + "/value",
-         "must lie from minValue to maxValue"},
-        {"slider value not whole", "/objects/1/children/1/components/2/value", 2.5, slider + "/value",
-         "whole number"},
-        {"slider calling an unknown operation", "/objects/1/children/1/components/2/onValueChanged/0/operation",
-         "SetLevl", "/objects/1/children/1/components/2/onValueChanged/0/target", "no component"},
+        {"slider value out of range", "/objects/1/children/1/components/2/value", 11,
+         slider + "/value", "must lie from minValue to maxValue"},
+        {"slider value not whole", "/objects/1/children/1/components/2/value", 2.5,
+         slider + "/value", "whole number"},
+        {"slider calling an unknown operation",
+         "/objects/1/children/1/components/2/onValueChanged/0/operation", "SetLevl",
+         "/objects/1/children/1/components/2/onValueChanged/0/target", "no component"},
         {"fill amount over 1", "/objects/1/children/0/components/1/fillAmount", 1.5,
          "/objects/1/children/0/components/1/fillAmount", "must be from 0 to 1"},
         {"missing picture", "/objects/1/children/0/components/1/sprite", "ui/Missing.png",
          "/objects/1/children/0/components/1/sprite", "unknown picture \"ui/Missing.png\""},
         {"fill origin of another method", "/objects/1/children/0/components/1/fillOrigin", 3,
          "/objects/1/children/0/components/1/fillOrigin", "must be from 0 to 1"},
-        {"anchors crossed", "/objects/1/children/0/components/0/anchorMin", {0.6, 0},
-         "/objects/1/children/0/components/0/anchorMax", "must not be below or left of anchorMin"},
-        {"shadow without a graphic", "/objects/1/children/2/components/1", {{"type", "UiRect"}},
-         caption + "/2", "a Shadow needs a Text or an Image"},
+        {"anchors crossed",
+         "/objects/1/children/0/components/0/anchorMin",
+         {0.6, 0},
+         "/objects/1/children/0/components/0/anchorMax",
+         "must not be below or left of anchorMin"},
+        {"shadow without a graphic",
+         "/objects/1/children/2/components/1",
+         {{"type", "UiRect"}},
+         caption + "/2",
+         "a Shadow needs a Text or an Image"},
         {"canvas match out of range", "/objects/1/components/0/matchWidthOrHeight", 2,
          "/objects/1/components/0/matchWidthOrHeight", "from 0 (width) to 1 (height)"},
         {"unknown alignment", "/objects/1/children/2/components/1/alignment", "Middle",

@@ -35,7 +35,9 @@ struct Layout {
 };
 
 // A point-anchored widget at `min` (pixels from the parent's lower left) of `size`.
-inline Layout at(Vec2 min, Vec2 size) { return {{0, 0}, {0, 0}, {0, 0}, min, size}; }
+inline Layout at(Vec2 min, Vec2 size) {
+    return {{0, 0}, {0, 0}, {0, 0}, min, size};
+}
 
 struct UiWorld : Registered {
     explicit UiWorld(Vec2 screen = {540, 960}) {

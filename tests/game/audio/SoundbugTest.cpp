@@ -30,7 +30,8 @@ struct SoundScene {
     engine::Object* camera = nullptr;
 
     // `entries`: (clip name, sound name) pairs, in list order.
-    explicit SoundScene(const std::vector<std::pair<std::string, std::string>>& entries, bool loaded = true) {
+    explicit SoundScene(const std::vector<std::pair<std::string, std::string>>& entries,
+                        bool loaded = true) {
         log.setSink([](std::string_view) {});
         log.setCapture(true);
         world = std::make_unique<engine::World>(engine::WorldConfig{1, nullptr, nullptr, &log});
@@ -130,7 +131,8 @@ TEST(Soundbug, TheMusicWaitsHalfASecondAndForTheTrack) {
         const double at = themes[0].time;
         EXPECT_GE(at - began, 0.5 - 1e-6) << c.what << ": not before 0.5 s";
         if (c.loadedAt > 0.5)
-            EXPECT_NEAR(at, loadedFrameTime, 1e-6) << c.what << ": in the first frame loading is complete";
+            EXPECT_NEAR(at, loadedFrameTime, 1e-6)
+                << c.what << ": in the first frame loading is complete";
         else
             EXPECT_LT(at - began, 0.5 + kDt) << c.what << ": as soon as 0.5 s have passed";
         EXPECT_TRUE(music.isPlaying()) << c.what;

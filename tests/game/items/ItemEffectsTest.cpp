@@ -26,7 +26,8 @@ TEST(RotateUP, SpinsFiftyDegreesASecondAboutItsOwnAxis) {
         o.addComponent<game::RotateUP>().rotateZ = c.rotateZ;
         rig.frames(60);  // one second: it starts and spins in the first
         const engine::Quat expected = start * glm::angleAxis(glm::radians(50.0f), c.axis);
-        EXPECT_NEAR(std::abs(glm::dot(o.rotation(), expected)), 1, 1e-5f) << (c.rotateZ ? "z" : "y");
+        EXPECT_NEAR(std::abs(glm::dot(o.rotation(), expected)), 1, 1e-5f)
+            << (c.rotateZ ? "z" : "y");
     }
 }
 

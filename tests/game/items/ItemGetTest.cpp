@@ -53,7 +53,8 @@ TEST(ItemGet, ACoinAddsItsScoreTimesTheActiveMultiplier) {
         rig.state->multiplyValue = c.multiplyValue;
         rig.runner->isMultiply = c.multiplying;
         coin.ItemGet();
-        EXPECT_FLOAT_EQ(rig.state->coin, 4 + c.added) << "multiplier " << c.multiplying << " x" << c.multiplyValue;
+        EXPECT_FLOAT_EQ(rig.state->coin, 4 + c.added)
+            << "multiplier " << c.multiplying << " x" << c.multiplyValue;
         EXPECT_EQ(rig.played("GetCoin"), 1u);
         EXPECT_EQ(rig.playedTotal(), 1u);
         EXPECT_EQ(coin.object().position(), kParking) << "taken off the road";
@@ -77,9 +78,11 @@ TEST(ItemGet, ObstaclesCostLifeAndShakeUnlessRolledUnderSprintedOrAgeless) {
         {"roll-under, rolling", Kind::Obstacle_Roll, true, false, false, 0, false, false, false},
         {"obstacle, rolling", Kind::Obstacle, true, false, false, 2, true, true, false},
         {"obstacle, sprinting", Kind::Obstacle, false, true, false, 0, true, true, true},
-        {"roll-under, standing, sprinting", Kind::Obstacle_Roll, false, true, false, 0, true, true, true},
+        {"roll-under, standing, sprinting", Kind::Obstacle_Roll, false, true, false, 0, true, true,
+         true},
         {"obstacle, ageless", Kind::Obstacle, false, false, true, 0, true, false, false},
-        {"moving obstacle, ageless and sprinting", Kind::Moving_Obstacle, false, true, true, 0, true, false, false},
+        {"moving obstacle, ageless and sprinting", Kind::Moving_Obstacle, false, true, true, 0,
+         true, false, false},
     };
     for (const Case& c : cases) {
         RunRig rig;
@@ -120,7 +123,8 @@ TEST(ItemGet, PowerUpsStartTheRunnersPowerUpThenHideAndMakeTheirEffect) {
         EXPECT_EQ(rig.runner->isDoubleJump, c.kind == Kind::ItemJump) << k;
         EXPECT_EQ(rig.magnetZone->activeSelf(), c.kind == Kind::ItemMagnet) << k;
         EXPECT_EQ(rig.runner->isMultiply, c.kind == Kind::ItemMultiply) << k;
-        EXPECT_EQ(rig.state->speed, c.kind == Kind::ItemSprint ? 3 : 5) << k << ": the sprint speed";
+        EXPECT_EQ(rig.state->speed, c.kind == Kind::ItemSprint ? 3 : 5)
+            << k << ": the sprint speed";
         EXPECT_EQ(rig.state->multiplyValue, c.kind == Kind::ItemMultiply ? 3 : 0) << k;
         EXPECT_EQ(rig.played("GetItem"), 1u) << k;
         EXPECT_EQ(rig.playedTotal(), 1u) << k;

@@ -39,7 +39,8 @@ TEST(MovingItem, RunsAlongItsOwnBackwardAxisAndHaltsWhilePaused) {
         EXPECT_EQ(item.object().position(), at) << "halted while paused";
         rig.state->pause = false;
         rig.frames(2);
-        EXPECT_NEAR(glm::distance(item.object().position(), at + 2.0f * c.step), 0, 1e-4f) << "and resumes";
+        EXPECT_NEAR(glm::distance(item.object().position(), at + 2.0f * c.step), 0, 1e-4f)
+            << "and resumes";
 
         // Given back to its pool (or reset), it stops for good.
         item.itemActive = false;

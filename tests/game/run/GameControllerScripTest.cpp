@@ -86,7 +86,8 @@ TEST(RunDriver, CountsDistanceOnlyPastTheStartLine) {
     const float dt = static_cast<float>(kDt);
     int counted = 0;
     for (int i = 0; i < 40; ++i) {
-        const float z0 = d.z(), before = d.rig.state->distance, check = d.driver->distanceCheckNow();
+        const float z0 = d.z(), before = d.rig.state->distance,
+                    check = d.driver->distanceCheckNow();
         d.rig.frame();
         const float z1 = d.z(), added = d.rig.state->distance - before;
         EXPECT_EQ(d.driver->distanceCheckNow() - check, added) << "both counters move together";
@@ -134,7 +135,8 @@ TEST(RunDriver, ASpeedStepDropsTheExcessDistance) {
     EXPECT_EQ(d.driver->distanceCheckNow(), 0) << "not the 0.05 beyond the step";
     EXPECT_FLOAT_EQ(d.rig.state->speed, 5.5f);
     d.rig.frame();
-    EXPECT_FLOAT_EQ(d.driver->distanceCheckNow(), 5.5f * dt) << "counting again from 0 at the new speed";
+    EXPECT_FLOAT_EQ(d.driver->distanceCheckNow(), 5.5f * dt)
+        << "counting again from 0 at the new speed";
 }
 
 TEST(RunDriver, TheCapHoldsTheSpeedAtSpeedMaxAndStepsStillCount) {

@@ -12,7 +12,8 @@ TEST(Death, TheRunnerSlidesBackAndTheGameOverFollowsTwoSecondsLater) {
         const char* what;
         bool paused;
         bool airborne;
-    } cases[] = {{"running", false, false}, {"paused: death is checked first", true, false},
+    } cases[] = {{"running", false, false},
+                 {"paused: death is checked first", true, false},
                  {"in the air", false, true}};
     for (const Case& c : cases) {
         RunRig rig;

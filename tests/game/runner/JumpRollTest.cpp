@@ -11,7 +11,9 @@ namespace {
 constexpr float kGravity = 20, kJump = 8;
 const float kDtf = static_cast<float>(kDt);
 
-float vy(RunRig& rig) { return Access::moveDir(*rig.runner).y; }
+float vy(RunRig& rig) {
+    return Access::moveDir(*rig.runner).y;
+}
 
 // Jumps from the ground and leaves the runner one frame into the air.
 void jumpFromTheGround(RunRig& rig) {
@@ -43,8 +45,8 @@ TEST(Jumps, UpOnTheGroundAlwaysJumps) {
 TEST(Jumps, TheSecondJumpIsArmedOnlyByAGroundJumpWithTheDoubleJump) {
     struct Case {
         const char* what;
-        bool atGroundJump;     // isDoubleJump when the ground jump starts
-        bool setInTheAir;      // isDoubleJump after the ground jump
+        bool atGroundJump;  // isDoubleJump when the ground jump starts
+        bool setInTheAir;   // isDoubleJump after the ground jump
         bool secondJump;
     } cases[] = {
         {"no power-up", false, false, false},
@@ -64,7 +66,8 @@ TEST(Jumps, TheSecondJumpIsArmedOnlyByAGroundJumpWithTheDoubleJump) {
         expected -= kGravity * kDtf;
         rig.press(Key::Up);
         EXPECT_FLOAT_EQ(vy(rig), expected) << c.what;
-        EXPECT_EQ(rig.trigger("onRoll"), c.secondJump) << c.what << ": the second jump fires the roll trigger";
+        EXPECT_EQ(rig.trigger("onRoll"), c.secondJump)
+            << c.what << ": the second jump fires the roll trigger";
         EXPECT_FALSE(rig.trigger("onJump")) << c.what;
         EXPECT_EQ(rig.played("Jump"), 1u) << c.what << ": the second jump plays nothing";
         // Used at most once per airborne phase.

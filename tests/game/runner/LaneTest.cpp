@@ -26,7 +26,6 @@ Object& wall(RunRig& rig, float face, bool onTheRight) {
     return o;
 }
 
-
 }  // namespace
 
 TEST(Lanes, ACommandTowardTheEdgeFromAnEdgeLaneDoesNothing) {
@@ -90,7 +89,8 @@ TEST(Lanes, TheFirstSlideFrameBlendsTowardSixByFrameTime) {
         rig.press(Key::Right);
         ASSERT_EQ(Access::direction(*rig.runner), Vec3(0));
         rig.frame({}, c.dt);
-        EXPECT_FLOAT_EQ(Access::direction(*rig.runner).x, c.velocity) << "frame of " << c.dt << " s";
+        EXPECT_FLOAT_EQ(Access::direction(*rig.runner).x, c.velocity)
+            << "frame of " << c.dt << " s";
     }
 }
 
@@ -107,7 +107,8 @@ TEST(Lanes, ALaneChangeTakesAboutAThirdOfASecondAndSettlesOnTheCentre) {
         // 1.8 units at 6 per second; float sums may take one frame more.
         EXPECT_GE(frames, 18);
         EXPECT_LE(frames, 19);
-        EXPECT_LE(std::abs(rig.x()), 1.8f + 0.1f + 1e-4f) << "overshoots by at most one frame's travel";
+        EXPECT_LE(std::abs(rig.x()), 1.8f + 0.1f + 1e-4f)
+            << "overshoots by at most one frame's travel";
         rig.frames(120);
         EXPECT_NEAR(rig.x(), centre, 1e-3f);
         EXPECT_EQ(Access::direction(*rig.runner), Vec3(0));
@@ -143,7 +144,8 @@ TEST(Lanes, ASideContactBouncesBackOnlyShortOfTheLane) {
             }
         }
         ASSERT_FALSE(checkedAt.empty()) << "the wall was reached";
-        ASSERT_NEAR(checkedAt[0], c.firstAt, 0.005f) << "the wall stops the runner where the case needs it";
+        ASSERT_NEAR(checkedAt[0], c.firstAt, 0.005f)
+            << "the wall stops the runner where the case needs it";
         if (!c.bounces) {
             for (float at : checkedAt) {
                 ASSERT_GE(at, 1.75f) << "every later contact is still beyond the bounce limit";

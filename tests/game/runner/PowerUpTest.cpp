@@ -48,7 +48,8 @@ TEST(PowerUps, ARestartReplacesTheCountdown) {
         EXPECT_FLOAT_EQ(rig.runner->*k.timer, 2 - static_cast<float>(kDt)) << k.name;
         runFor(rig, 1);
         k.start(*rig.runner, 3);
-        EXPECT_FLOAT_EQ(rig.runner->*k.timer, 3 - static_cast<float>(kDt)) << k.name << ": the full duration again";
+        EXPECT_FLOAT_EQ(rig.runner->*k.timer, 3 - static_cast<float>(kDt))
+            << k.name << ": the full duration again";
         if (k.timer == &ControlleScrip::timeSprint) {
             EXPECT_EQ(rig.state->speed, 13) << "the new pickup's speed";
         }

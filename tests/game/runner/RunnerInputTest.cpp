@@ -43,14 +43,14 @@ TEST(SwipeRecognizer, ClassifiesAStrokeByLengthAndAngle) {
         Vec2 stroke;
         Dir expected;
     } cases[] = {
-        {{30, 10}, Dir::Right},   {{30, 30}, Dir::Up},     // exactly 45 degrees counts as up
-        {{-30, -30}, Dir::Down},  {{-21, 21}, Dir::Up},    // -45 on the left side is up
-        {{20, 0}, Dir::Null},     {{21, 0}, Dir::Right},   // more than 20 pixels, strictly
-        {{-30, 10}, Dir::Left},   {{30, -30}, Dir::Down},
-        {{-1, 30}, Dir::Up},      {{-1, 60}, Dir::Null},   // steeper than 89 degrees, leaning left
-        {{1, 60}, Dir::Up},                                // leaning right is taken up to 90
-        {{1, -100}, Dir::Null},   {{-1, -100}, Dir::Null}, {{1, -30}, Dir::Down},
-        {{0, 100}, Dir::Null},    {{5, 20}, Dir::Null},    // no sideways travel; too short
+        {{30, 10}, Dir::Right},  {{30, 30}, Dir::Up},    // exactly 45 degrees counts as up
+        {{-30, -30}, Dir::Down}, {{-21, 21}, Dir::Up},   // -45 on the left side is up
+        {{20, 0}, Dir::Null},    {{21, 0}, Dir::Right},  // more than 20 pixels, strictly
+        {{-30, 10}, Dir::Left},  {{30, -30}, Dir::Down},  {{-1, 30}, Dir::Up},
+        {{-1, 60}, Dir::Null},  // steeper than 89 degrees, leaning left
+        {{1, 60}, Dir::Up},     // leaning right is taken up to 90
+        {{1, -100}, Dir::Null},  {{-1, -100}, Dir::Null}, {{1, -30}, Dir::Down},
+        {{0, 100}, Dir::Null},   {{5, 20}, Dir::Null},  // no sideways travel; too short
     };
     for (const Case& c : cases) {
         RunRig rig(swipeOnly());

@@ -76,9 +76,9 @@ inline std::string parameters() {
 }
 
 struct RigOptions {
-    bool ground = true;          // a solid floor under the runner at y = 0
-    bool runner = true;          // make the runner
-    bool loaded = true;          // the track reports loading complete
+    bool ground = true;  // a solid floor under the runner at y = 0
+    bool runner = true;  // make the runner
+    bool loaded = true;  // the track reports loading complete
     bool keyInput = true;
     bool touchInput = false;
     float gravity = 20;
@@ -157,7 +157,8 @@ public:
     size_t playedTotal() { return recording().played().size(); }
     bool trigger(const char* name) const { return animator->getTrigger(name); }
     void clearTriggers() {
-        for (const char* t : {"onRoll", "onJump", "onTurnRight", "onTurnLeft"}) animator->resetTrigger(t);
+        for (const char* t : {"onRoll", "onJump", "onTurnRight", "onTurnLeft"})
+            animator->resetTrigger(t);
     }
     size_t logged(std::string_view line) const {
         size_t n = 0;
@@ -199,10 +200,12 @@ private:
         dir.write("project.json", R"({"tags": ["Untagged", "MainCamera", "Player", "Item"]})");
         dir.write("anim/Still.clip.json", R"({"length": 1, "wrapMode": "loop"})");
         dir.write("anim/CoinAnimation.clip.json", R"({"length": 1, "wrapMode": "loop"})");
-        dir.write("anim/Roll.clip.json",
-                  R"({"length": 0.5, "events": [{"time": 0.5, "function": "AnimEvent", "stringParameter": "EndRoll"}]})");
+        dir.write(
+            "anim/Roll.clip.json",
+            R"({"length": 0.5, "events": [{"time": 0.5, "function": "AnimEvent", "stringParameter": "EndRoll"}]})");
         dir.write("anim/Params.controller.json",
-                  "{" + parameters() + R"(, "states": [{"name": "Run", "clip": "anim/Still.clip.json"}]})");
+                  "{" + parameters() +
+                      R"(, "states": [{"name": "Run", "clip": "anim/Still.clip.json"}]})");
         dir.write("anim/Roll.controller.json", "{" + parameters() + R"(,
             "states": [{"name": "Run", "clip": "anim/Still.clip.json"},
                        {"name": "Roll", "clip": "anim/Roll.clip.json"}],
@@ -238,8 +241,10 @@ private:
 
         sounds = &wd.createObject("Sounds").addComponent<game::Soundbug>();
         for (const char* name : kSounds) {
-            clips.push_back(engine::AudioClip::fromSamples(name, 8000, 1, std::vector<int16_t>(80, 0)));
-            sounds->sound_List.push_back({{clips.back().get(), std::string("audio/") + name + ".wav"}, name});
+            clips.push_back(
+                engine::AudioClip::fromSamples(name, 8000, 1, std::vector<int16_t>(80, 0)));
+            sounds->sound_List.push_back(
+                {{clips.back().get(), std::string("audio/") + name + ".wav"}, name});
         }
 
         if (opt.ground) {
@@ -258,7 +263,8 @@ private:
         runnerObj->setPosition({0, opt.ground ? 1.0f : 3.0f, 0});
         runnerObj->addComponent<engine::CharacterController>();
         animator = &runnerObj->addComponent<engine::Animator>();
-        animator->controller = {&assets->get<engine::AnimatorController>(opt.controller), opt.controller};
+        animator->controller = {&assets->get<engine::AnimatorController>(opt.controller),
+                                opt.controller};
 
         magnetZone = &wd.createObject("Magnet", runnerObj);
         auto& zone = magnetZone->addComponent<engine::SphereCollider>();

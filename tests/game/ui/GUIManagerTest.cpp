@@ -24,9 +24,15 @@ class CountingPrefs final : public engine::PrefStore {
 public:
     int getInt(std::string_view k, int d) override { return inner_->getInt(k, d); }
     float getFloat(std::string_view k, float d) override { return inner_->getFloat(k, d); }
-    std::string getString(std::string_view k, std::string_view d) override { return inner_->getString(k, d); }
-    void setInt(std::string_view k, int v) override { ++writes[std::string(k)], inner_->setInt(k, v); }
-    void setFloat(std::string_view k, float v) override { ++writes[std::string(k)], inner_->setFloat(k, v); }
+    std::string getString(std::string_view k, std::string_view d) override {
+        return inner_->getString(k, d);
+    }
+    void setInt(std::string_view k, int v) override {
+        ++writes[std::string(k)], inner_->setInt(k, v);
+    }
+    void setFloat(std::string_view k, float v) override {
+        ++writes[std::string(k)], inner_->setFloat(k, v);
+    }
     void setString(std::string_view k, std::string_view v) override {
         ++writes[std::string(k)], inner_->setString(k, v);
     }
@@ -40,7 +46,8 @@ private:
 
 // The screens over the run rig, every reference set.
 struct Screens {
-    explicit Screens(bool loaded = true, engine::PrefStore* prefs = nullptr) : rig(options(loaded, prefs)) {
+    explicit Screens(bool loaded = true, engine::PrefStore* prefs = nullptr)
+        : rig(options(loaded, prefs)) {
         engine::World& w = rig.w();
         Object& root = w.createObject("Canvas");
         auto panel = [&](const char* name) -> Object& { return w.createObject(name, &root); };
@@ -164,9 +171,10 @@ TEST(HeadUpDisplay, ShowsDistanceAndCoinsInTheirNumberForms) {
         float distance, coin;
         const char *distanceText, *coinText;
     } cases[] = {
-        {42.9f, 15, "42", "15"},  {0, 0, "0", "0"},       {9.99f, 10, "9", "10"},
-        {100, 100, "100", "100"}, {1234.5f, 2.5f, "1234", "2.5"}, {0.5f, 0.1f, "0", "0.1"},
-        {12, 12.25f, "12", "12.25"}, {7, 3000, "7", "3000"},
+        {42.9f, 15, "42", "15"},        {0, 0, "0", "0"},
+        {9.99f, 10, "9", "10"},         {100, 100, "100", "100"},
+        {1234.5f, 2.5f, "1234", "2.5"}, {0.5f, 0.1f, "0", "0.1"},
+        {12, 12.25f, "12", "12.25"},    {7, 3000, "7", "3000"},
     };
     for (const Case& c : cases) {
         Screens s;
@@ -185,13 +193,16 @@ TEST(HeadUpDisplay, EachTimerShowsItsIndicatorAndBarAndHidesTheSameFrameItRunsOu
         engine::Ref<engine::Slider> GUIManager_Scrip::*bar;
     } cases[] = {
         {&ControlleScrip::timeJump, &GUIManager_Scrip::obj_PU_Shoe, &GUIManager_Scrip::PU_Shoe},
-        {&ControlleScrip::timeSprint, &GUIManager_Scrip::obj_PU_Sprint, &GUIManager_Scrip::PU_Sprint},
-        {&ControlleScrip::timeMagnet, &GUIManager_Scrip::obj_PU_Magnet, &GUIManager_Scrip::PU_Magnet},
-        {&ControlleScrip::timeMultiply, &GUIManager_Scrip::obj_PU_Star2x, &GUIManager_Scrip::PU_Star2x},
+        {&ControlleScrip::timeSprint, &GUIManager_Scrip::obj_PU_Sprint,
+         &GUIManager_Scrip::PU_Sprint},
+        {&ControlleScrip::timeMagnet, &GUIManager_Scrip::obj_PU_Magnet,
+         &GUIManager_Scrip::PU_Magnet},
+        {&ControlleScrip::timeMultiply, &GUIManager_Scrip::obj_PU_Star2x,
+         &GUIManager_Scrip::PU_Star2x},
     };
     const engine::Ref<Object> GUIManager_Scrip::*all[] = {
-        &GUIManager_Scrip::obj_PU_Shoe, &GUIManager_Scrip::obj_PU_Sprint, &GUIManager_Scrip::obj_PU_Magnet,
-        &GUIManager_Scrip::obj_PU_Star2x};
+        &GUIManager_Scrip::obj_PU_Shoe, &GUIManager_Scrip::obj_PU_Sprint,
+        &GUIManager_Scrip::obj_PU_Magnet, &GUIManager_Scrip::obj_PU_Star2x};
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         for (float ending : {0.0f, -0.01f}) {
@@ -199,8 +210,7 @@ TEST(HeadUpDisplay, EachTimerShowsItsIndicatorAndBarAndHidesTheSameFrameItRunsOu
             ControlleScrip& runner = *s.rig.runner;
             runner.*c.timer = 2.5f;
             s.rig.frame();
-            for (auto ind : all)
-                EXPECT_EQ(s.on(s.gui->*ind), ind == c.indicator) << "timer " << i;
+            for (auto ind : all) EXPECT_EQ(s.on(s.gui->*ind), ind == c.indicator) << "timer " << i;
             EXPECT_EQ((s.gui->*c.bar)->value(), 2.5f) << "timer " << i;
             runner.*c.timer = 1.25f;
             s.rig.frame();
@@ -208,7 +218,8 @@ TEST(HeadUpDisplay, EachTimerShowsItsIndicatorAndBarAndHidesTheSameFrameItRunsOu
             runner.*c.timer = ending;
             s.rig.frame();
             EXPECT_FALSE(s.on(s.gui->*c.indicator)) << "timer " << i << " at " << ending;
-            EXPECT_EQ((s.gui->*c.bar)->value(), 1.25f) << "timer " << i << ": the bar keeps its last value";
+            EXPECT_EQ((s.gui->*c.bar)->value(), 1.25f)
+                << "timer " << i << ": the bar keeps its last value";
         }
     }
 }
@@ -234,9 +245,10 @@ TEST(HeadUpDisplay, NothingChangesBeforeLoadingCompletes) {
 TEST(LoadingScreen, TheBarTrailsTheReportedPercentageUntilLoadingCompletes) {
     Screens s(false);
     EXPECT_TRUE(s.on(s.gui->UI_Loading));
-    for (auto p : {&GUIManager_Scrip::UI_Game, &GUIManager_Scrip::UI_Pause, &GUIManager_Scrip::UI_GameOver,
-                   &GUIManager_Scrip::obj_PU_Shoe, &GUIManager_Scrip::obj_PU_Sprint,
-                   &GUIManager_Scrip::obj_PU_Magnet, &GUIManager_Scrip::obj_PU_Star2x})
+    for (auto p :
+         {&GUIManager_Scrip::UI_Game, &GUIManager_Scrip::UI_Pause, &GUIManager_Scrip::UI_GameOver,
+          &GUIManager_Scrip::obj_PU_Shoe, &GUIManager_Scrip::obj_PU_Sprint,
+          &GUIManager_Scrip::obj_PU_Magnet, &GUIManager_Scrip::obj_PU_Star2x})
         EXPECT_FALSE(s.on(s.gui->*p));
     const float factor = static_cast<float>(kDt) * 5;
     float shown = 0;
