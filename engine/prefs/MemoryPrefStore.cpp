@@ -31,8 +31,8 @@ public:
 
     nlohmann::json toJson() override {
         nlohmann::json out = nlohmann::json::object();
-        for (const auto& [key, value] : values_)
-            std::visit([&](const auto& v) { out[key] = v; }, value);
+        for (const auto& entry : values_)
+            std::visit([&](const auto& v) { out[entry.first] = v; }, entry.second);
         return out;
     }
 
