@@ -3,6 +3,9 @@
 #include "engine/scene/TypeRegistry.h"
 #include "game/audio/Soundbug.h"
 #include "game/menu/DataGame.h"
+#include "game/menu/UIFaderbug.h"
+#include "game/menu/flickTexte.h"
+#include "game/menu/randomScripMoves.h"
 #include "game/run/GameAttribute.h"
 #include "game/run/GameControllerScrip.h"
 #include "game/runner/CalculateScrip.h"
@@ -44,6 +47,9 @@ void registerGameTypes() {
     engine::registerType<PointScrip>("PointScrip");
     engine::registerType<Soundbug>("Soundbug");
     engine::registerType<GUIManager_Scrip>("GUIManager_Scrip");
+    engine::registerType<UIFaderbug>("UIFaderbug");
+    engine::registerType<flickTexte>("flickTexte");
+    engine::registerType<randomScripMoves>("randomScripMoves");
 }
 
 }  // namespace game
