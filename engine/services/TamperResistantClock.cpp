@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 
 namespace engine {
@@ -104,6 +105,32 @@ DateTime TamperResistantClock::nowUtc() {
 
 DateTime TamperResistantClock::now() {
     return nowUtc().toLocal();
+}
+
+namespace {
+
+class ClockHost final : public System {
+public:
+    explicit ClockHost(std::unique_ptr<TamperResistantClock> c) : clock(std::move(c)) {}
+    std::unique_ptr<TamperResistantClock> clock;
+};
+
+}  // namespace
+
+TamperResistantClock& installClock(World& world, ClockSources sources) {
+    auto clock =
+        std::make_unique<TamperResistantClock>(world.prefs(), world.log(), std::move(sources));
+    if (auto* host = world.system<ClockHost>()) {
+        host->clock = std::move(clock);
+        return *host->clock;
+    }
+    world.addSystem(std::make_unique<ClockHost>(std::move(clock)));
+    return *world.system<ClockHost>()->clock;
+}
+
+TamperResistantClock& clockOf(World& world) {
+    if (auto* host = world.system<ClockHost>()) return *host->clock;
+    return installClock(world, ClockSources::system());
 }
 
 }  // namespace engine

@@ -63,3 +63,15 @@ private:
 };
 
 }  // namespace engine
+
+namespace engine {
+
+class World;
+
+// The world's clock, made on first use from its preference store; it lasts
+// as long as the world, across scene loads.
+TamperResistantClock& clockOf(World& world);
+// Makes the world's clock read the given sources (tests move its time).
+TamperResistantClock& installClock(World& world, ClockSources sources);
+
+}  // namespace engine
