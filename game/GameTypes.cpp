@@ -3,6 +3,7 @@
 #include "engine/scene/TypeRegistry.h"
 #include "game/audio/Soundbug.h"
 #include "game/menu/DataGame.h"
+#include "game/menu/ShopCharacterV2bug.h"
 #include "game/menu/UIFaderbug.h"
 #include "game/menu/flickTexte.h"
 #include "game/menu/randomScripMoves.h"
@@ -48,6 +49,7 @@ void registerGameTypes() {
     engine::registerType<Soundbug>("Soundbug");
     engine::registerType<GUIManager_Scrip>("GUIManager_Scrip");
     engine::registerType<UIFaderbug>("UIFaderbug");
+    engine::registerType<ShopCharacterV2bug>("ShopCharacterV2bug");
     engine::registerType<flickTexte>("flickTexte");
     engine::registerType<randomScripMoves>("randomScripMoves");
 }
