@@ -1,10 +1,13 @@
 #include "game/GameTypes.h"
 
 #include "engine/scene/TypeRegistry.h"
+#include "game/ads/AdsScrip.h"
 #include "game/audio/Soundbug.h"
 #include "game/menu/DataGame.h"
+#include "game/menu/LootBoxScripControlle.h"
 #include "game/menu/ShopCharacterV2bug.h"
 #include "game/menu/UIFaderbug.h"
+#include "game/menu/UIMainScrip.h"
 #include "game/menu/flickTexte.h"
 #include "game/menu/randomScripMoves.h"
 #include "game/run/GameAttribute.h"
@@ -50,6 +53,9 @@ void registerGameTypes() {
     engine::registerType<GUIManager_Scrip>("GUIManager_Scrip");
     engine::registerType<UIFaderbug>("UIFaderbug");
     engine::registerType<ShopCharacterV2bug>("ShopCharacterV2bug");
+    engine::registerType<LootBoxScripControlle>("LootBoxScripControlle");
+    engine::registerType<UIMainScrip>("UIMainScrip");
+    engine::registerType<AdsScrip>("AdsScrip");
     engine::registerType<flickTexte>("flickTexte");
     engine::registerType<randomScripMoves>("randomScripMoves");
 }

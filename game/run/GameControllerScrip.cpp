@@ -1,6 +1,7 @@
 #include "game/run/GameControllerScrip.h"
 
 #include "engine/core/World.h"
+#include "game/ads/AdsScrip.h"
 #include "game/run/GameAttribute.h"
 #include "game/runner/Camera.h"
 #include "game/runner/ControlleScrip.h"
@@ -57,8 +58,8 @@ engine::Routine GameControllerScrip::UpdatePerDistance() {
 engine::Routine GameControllerScrip::ResetGame() {
     if (GameAttribute* r = GameAttribute::gameAttribute.get()) r->isPlaying = false;
     if (GUIManager_Scrip* gui = GUIManager_Scrip::instance.get()) gui->showGameOver();
-    // No advertising glue is part of this build: the interstitial is skipped,
-    // as when the glue is absent from the scene.
+    // Skipped when no scene holding the glue was loaded (the run started on its own).
+    if (AdsScrip* ads = AdsScrip::instance.get()) ads->ShowInterstitial();
     distanceCheck = 0;
     countAddSpeed = 0;
     co_await engine::nextFrame();

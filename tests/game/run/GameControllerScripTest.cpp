@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/services/Advertising.h"
+#include "game/ads/AdsScrip.h"
 #include "game/ui/run/GUIManager_Scrip.h"
 #include "tests/game/runner/RunnerRig.h"
 
@@ -212,4 +214,45 @@ TEST(GameOverRoutine, TheNextRunStepsOnlyAfterAFullStepDistance) {
     for (int i = 0; i < 300 && d.driver->countAddSpeed == 0; ++i) d.rig.frame();
     ASSERT_EQ(d.driver->countAddSpeed, 1);
     EXPECT_GE(d.rig.state->distance, 1 - 1e-4f) << "a full step distance of the new run";
+}
+
+namespace {
+
+// Counts interstitial requests and notes whether the game-over panel was up.
+class CountingAds final : public engine::AdvertisingService {
+public:
+    explicit CountingAds(engine::Object& panel) : panel_(panel) {}
+    void initialize() override {}
+    void showInterstitial() override {
+        ++requests;
+        panelUpAtEach = panelUpAtEach && panel_.activeSelf();
+    }
+    void showRewarded(RewardHandler) override {}
+    int requests = 0;
+    bool panelUpAtEach = true;
+
+private:
+    engine::Object& panel_;
+};
+
+}  // namespace
+
+TEST(GameOverRoutine, AsksForOneInterstitialAfterThePanelOnlyWhenTheGlueExists) {
+    for (const bool glue : {false, true}) {
+        Drive d;
+        Object& panel = d.rig.w().createObject("UI_GameOver");
+        panel.setActive(false);
+        auto& gui = d.rig.w().createObject("GUI").addComponent<game::GUIManager_Scrip>();
+        gui.UI_GameOver = &panel;
+        gui.patSysm = d.rig.track;
+        auto ads = std::make_unique<CountingAds>(panel);
+        CountingAds* counter = ads.get();
+        engine::installAdvertising(d.rig.w(), std::move(ads));
+        if (glue) d.rig.w().createObject("Ads").addComponent<game::AdsScrip>();
+        d.untilRunning();
+        d.driver->startRoutine("ResetGame", d.driver->ResetGame());
+        d.rig.frame();
+        EXPECT_EQ(counter->requests, glue ? 1 : 0);
+        EXPECT_TRUE(counter->panelUpAtEach);
+    }
 }
