@@ -1,6 +1,6 @@
 #include "game/GameTypes.h"
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/ads/AdsScrip.h"
 #include "game/audio/Soundbug.h"
 #include "game/menu/DataGame.h"

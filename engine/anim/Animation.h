@@ -23,8 +23,8 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/ClipRig.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/scene/AssetRef.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

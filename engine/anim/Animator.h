@@ -31,8 +31,8 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/ClipRig.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/scene/AssetRef.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 #include <initializer_list>
 
 #include "engine/anim/AnimationClip.h"
+#include "engine/core/Codec.h"
+#include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/Codec.h"
-#include "engine/scene/ContentError.h"
 #include "engine/scene/JsonRead.h"
 
 namespace engine {

@@ -10,6 +10,7 @@
 #include "engine/app/Screenshot.h"
 #include "engine/app/SdlWindow.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
@@ -17,7 +18,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/UiOverlay.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace engine {

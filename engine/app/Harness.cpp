@@ -4,9 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/core/ContentError.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "engine/scene/ContentError.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

@@ -7,9 +7,9 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/OpenAlBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Object.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 
 namespace engine {
 

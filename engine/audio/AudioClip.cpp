@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>

@@ -3,7 +3,7 @@
 // enabled listener hears; with none, the object tagged "MainCamera" does,
 // and with neither, the world's origin facing +z.
 #include "engine/core/Component.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 
 namespace engine {
 

@@ -12,8 +12,8 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/scene/AssetRef.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "engine/core/TypeRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 // shapes follow their object's world transform, parents included.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 
 #include <stb_truetype.h>
 
+#include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 
 namespace engine {
 

@@ -4,8 +4,8 @@
 // enabled light; with shadows on, it casts them from a shadow map fitted to the
 // main camera's view out to shadowDistance, fading out toward that distance.
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

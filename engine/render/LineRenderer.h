@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

@@ -8,8 +8,8 @@
 
 #include <stb_image.h>
 
+#include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 #include "engine/scene/JsonRead.h"
 
 namespace engine {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Codec.h"
 #include "engine/render/Mesh.h"
-#include "engine/scene/Codec.h"
 
 namespace engine {
 

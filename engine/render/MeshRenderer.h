@@ -9,10 +9,10 @@
 // material's colour, per renderer: recolours without a new material),
 // localOffset and localScale (the mesh's pose inside the object).
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRef.h"
 #include "engine/scene/AssetRef.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

@@ -5,9 +5,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/ContentError.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 #include "engine/scene/JsonRead.h"
 
 namespace engine {

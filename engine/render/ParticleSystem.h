@@ -17,8 +17,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Random.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

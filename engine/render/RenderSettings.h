@@ -10,8 +10,8 @@
 // sky behind them, else fogColor. The sky runs from skyBottom below the
 // horizon through skyHorizon to skyTop overhead.
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/RenderWorld.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

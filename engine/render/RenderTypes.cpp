@@ -1,12 +1,12 @@
 #include "engine/render/RenderTypes.h"
 
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ViewCamera.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

@@ -10,13 +10,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Font.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"

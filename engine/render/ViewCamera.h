@@ -9,9 +9,9 @@
 // left-handed world reaches GL's clip space. GL-free: game code and headless
 // tests use it to project points with no renderer at all.
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/View.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

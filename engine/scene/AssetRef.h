@@ -1,8 +1,8 @@
 #pragma once
 // Include where a component declares AssetRef<T> fields: the codec needs Assets.
+#include "engine/core/Codec.h"
+#include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/Codec.h"
-#include "engine/scene/ContentError.h"
 
 namespace engine {
 

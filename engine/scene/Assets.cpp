@@ -4,9 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/ContentError.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
-#include "engine/scene/ContentError.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace engine {

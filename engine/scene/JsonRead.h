@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/Codec.h"
+#include "engine/core/Codec.h"
 
 namespace engine::assetjson {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "engine/core/Codec.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Object.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "engine/scene/Codec.h"
-#include "engine/scene/ContentError.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // button it went down on, the button is interactable, and it is enabled on an
 // active object: first the authored onClick calls, then the listeners added in
 // code. Load checks that every authored call names an operation of its target.
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/WidgetEvent.h"
 

@@ -7,7 +7,7 @@
 //               3 left, turning clockwise or not
 #include <string>
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

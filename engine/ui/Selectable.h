@@ -8,11 +8,11 @@
 // The tint is applied at once on every change of state. A Selectable takes
 // pointer events (it is a PointerHandler) also when not interactable, so it
 // still hides what lies under it; it just does nothing with them.
+#include "engine/core/Codec.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
-#include "engine/scene/Codec.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerHandler.h"
 

@@ -12,7 +12,7 @@
 // from the pointer's place along the slider's own rect (x for LeftToRight, y
 // for BottomToTop), when interactable.
 #include "engine/core/Handle.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/WidgetEvent.h"

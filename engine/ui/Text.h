@@ -5,7 +5,7 @@
 // under assets/fonts ("" is the default font).
 #include <string>
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {

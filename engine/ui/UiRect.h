@@ -13,7 +13,7 @@
 // The object's own transform plays no part in widget layout.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/ui/ScreenRect.h"
 
 namespace engine {

@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Codec.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "engine/scene/Codec.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 

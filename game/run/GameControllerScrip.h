@@ -6,12 +6,12 @@
 // game over.
 #include <vector>
 
+#include "engine/core/Codec.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
-#include "engine/scene/Codec.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace game {
 

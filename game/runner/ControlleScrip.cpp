@@ -1,8 +1,8 @@
 #include "game/runner/ControlleScrip.h"
 
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/scene/TypeRegistry.h"
 #include "game/audio/Soundbug.h"
 #include "game/run/GameAttribute.h"
 #include "game/run/GameControllerScrip.h"

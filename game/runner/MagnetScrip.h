@@ -1,8 +1,8 @@
 #pragma once
 // The runner's magnet zone: coins that enter it are pulled in.
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace game {
 

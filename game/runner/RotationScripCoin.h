@@ -2,8 +2,8 @@
 // The runner's forward trigger: coins coming into range start to spin and
 // moving obstacles start to run toward the runner.
 #include "engine/core/Component.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
-#include "engine/scene/TypeRegistry.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 // (inactive, no parent) or standing in a slot of one floor.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace game {
 

@@ -4,13 +4,13 @@
 // floors; what an item does when the runner meets it lives beside this record.
 #include <string>
 
+#include "engine/core/Codec.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
-#include "engine/scene/Codec.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace game {
 

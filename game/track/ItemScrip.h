@@ -1,7 +1,7 @@
 #pragma once
 // The coin's spin: drives the clip player of the item part it sits on.
 #include "engine/core/Component.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace game {
 

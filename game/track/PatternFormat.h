@@ -19,7 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/scene/Codec.h"
+#include "engine/core/Codec.h"
 #include "game/track/PatternystemScrip.h"
 
 namespace game {

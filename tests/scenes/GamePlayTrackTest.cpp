@@ -16,10 +16,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/ContentError.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 #include "game/run/GameAttribute.h"
 #include "game/track/BuildingScrip.h"
 #include "game/track/ColliderSpawnScrip.h"

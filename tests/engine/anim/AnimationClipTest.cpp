@@ -2,7 +2,7 @@
 
 #include "AnimFixtures.h"
 #include "engine/anim/ClipRig.h"
-#include "engine/scene/ContentError.h"
+#include "engine/core/ContentError.h"
 
 using namespace engine;
 using animtest::AnimWorld;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AnimFixtures.h"
-#include "engine/scene/ContentError.h"
+#include "engine/core/ContentError.h"
 
 using namespace engine;
 using animtest::AnimWorld;

@@ -2,8 +2,8 @@
 
 #include "AudioFixtures.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 #include "support/Run.h"
 
 using namespace engine;

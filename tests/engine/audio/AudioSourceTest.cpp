@@ -6,8 +6,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 #include "support/Run.h"
 
 using namespace engine;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Fixtures.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "engine/scene/TypeRegistry.h"
 
 using namespace engine;
 using namespace coretest;

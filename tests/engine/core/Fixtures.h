@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/TypeRegistry.h"
 #include "support/Run.h"
 
 namespace coretest {

@@ -6,7 +6,7 @@
 
 #include "RenderFixtures.h"
 #include "engine/app/Screenshot.h"
-#include "engine/scene/ContentError.h"
+#include "engine/core/ContentError.h"
 
 using namespace engine;
 using namespace rendertest;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Screenshot.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -27,7 +28,6 @@
 #include "engine/render/UiOverlay.h"
 #include "engine/render/ViewCamera.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"

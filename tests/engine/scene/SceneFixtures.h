@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../core/Fixtures.h"
-#include "engine/scene/ContentError.h"
+#include "engine/core/ContentError.h"
 
 namespace scenetest {
 

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "UiFixture.h"
+#include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/WidgetEvent.h"
 #include "support/Run.h"

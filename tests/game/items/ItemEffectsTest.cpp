@@ -4,7 +4,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/anim/AnimationClip.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/track/AlphaScrip.h"
 #include "game/track/ClasseEffectScrip.h"
 #include "game/track/ItemScrip.h"

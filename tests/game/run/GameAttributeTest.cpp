@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/TypeRegistry.h"
 #include "game/run/GameAttribute.h"
 
 using game::GameAttribute;

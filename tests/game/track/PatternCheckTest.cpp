@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/ContentError.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/TypeRegistry.h"
 #include "tests/game/track/TrackFixture.h"
 
 using namespace tracktest;

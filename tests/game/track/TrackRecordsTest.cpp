@@ -2,8 +2,8 @@
 // item records, and the spawn marker's runner check.
 #include <gtest/gtest.h>
 
-#include "engine/scene/ContentError.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/ContentError.h"
+#include "engine/core/TypeRegistry.h"
 #include "tests/game/track/TrackFixture.h"
 
 using namespace tracktest;

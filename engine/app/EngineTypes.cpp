@@ -1,9 +1,9 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/scene/SceneSwitch.h"
-#include "engine/scene/TypeRegistry.h"
 #include "engine/ui/UiTypes.h"
 
 namespace engine {

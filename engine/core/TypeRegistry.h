@@ -13,8 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Codec.h"
 #include "engine/core/Component.h"
-#include "engine/scene/Codec.h"
 
 namespace engine {
 

@@ -1,11 +1,11 @@
-#include "engine/scene/Codec.h"
+#include "engine/core/Codec.h"
 
 #include <cmath>
 #include <limits>
 
+#include "engine/core/ContentError.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 
 namespace engine {
 
