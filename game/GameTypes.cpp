@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/ads/AdsScrip.h"
 #include "game/audio/Soundbug.h"
+#include "game/menu/BtnScrip.h"
 #include "game/menu/DataGame.h"
 #include "game/menu/LootBoxScripControlle.h"
 #include "game/menu/ShopCharacterV2bug.h"
@@ -56,6 +57,7 @@ void registerGameTypes() {
     engine::registerType<LootBoxScripControlle>("LootBoxScripControlle");
     engine::registerType<UIMainScrip>("UIMainScrip");
     engine::registerType<AdsScrip>("AdsScrip");
+    engine::registerType<BtnScrip>("BtnScrip");
     engine::registerType<flickTexte>("flickTexte");
     engine::registerType<randomScripMoves>("randomScripMoves");
 }
