@@ -6,6 +6,7 @@
 #include "game/menu/BtnScrip.h"
 #include "game/menu/DataGame.h"
 #include "game/menu/LootBoxScripControlle.h"
+#include "game/menu/Settingbug.h"
 #include "game/menu/ShopCharacterV2bug.h"
 #include "game/menu/UIFaderbug.h"
 #include "game/menu/UIMainScrip.h"
@@ -58,6 +59,7 @@ void registerGameTypes() {
     engine::registerType<UIMainScrip>("UIMainScrip");
     engine::registerType<AdsScrip>("AdsScrip");
     engine::registerType<BtnScrip>("BtnScrip");
+    engine::registerType<Settingbug>("Settingbug");
     engine::registerType<flickTexte>("flickTexte");
     engine::registerType<randomScripMoves>("randomScripMoves");
 }
