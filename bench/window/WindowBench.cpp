@@ -192,14 +192,16 @@ struct Run {
     std::vector<json> dump;  // one watcher line a frame
 };
 
+// The runner copy, by the name the engine gives a copy of the runner template.
+const char* const kRunnerPosition = "@Runner(Clone).position";
+
 std::vector<std::string> runningWatches() {
-    return {"PatternystemScrip.loadingComplete",     "PatternystemScrip.loadingPercent",
-            "PatternystemScrip.amountBuildingSpawn", "PatternystemScrip.amountItemSpawn",
-            "PatternystemScrip.amountFloorSpawn",    "GameAttribute.isPlaying"};
+    return {"PatternystemScrip.loadingComplete", "GameAttribute.isPlaying", kRunnerPosition};
 }
 
-// Keeps the runner alive through the measurement (obstacles do nothing to
-// it) and switches lanes now and then, so the run looks like play.
+// Keeps the runner alive through the measurement (obstacles take no life,
+// though a block's body still stops it: the dump says how far it ran) and
+// switches lanes now and then, so the run looks like play.
 void writeInputScript(const fs::path& file) {
     std::ofstream out(file);
     out << "# written by window_bench\n";
@@ -418,6 +420,10 @@ struct ModeResult {
     double startupMs[5] = {NAN, NAN, NAN, NAN, NAN};
     double fps = NAN, medianMs = NAN, p99Ms = NAN, worstMs = NAN;
     size_t runningFrames = 0, playingFrames = 0;
+    // How far the runner got over the measured frames, and in how many of
+    // them it did not move forward (stuck against a block, say).
+    double unitsRun = NAN;
+    size_t standingFrames = 0;
     double loadingSeconds = NAN, launchToLoadedSeconds = NAN;
     long loadingFrames = -1;
     // Of the counting run: objects the track generator made while loading,
@@ -547,6 +553,12 @@ ModeResult measure(const Options& o, Mode mode, const fs::path& dir) {
     for (size_t i = from; i < to; ++i) {
         ms.push_back((c.frames[i].swapEnd - c.frames[i - 1].swapEnd) * 1000);
         if (run.dump[i].value("GameAttribute.isPlaying", json()) == true) ++r.playingFrames;
+        const json& was = run.dump[i - 1].value(kRunnerPosition, json());
+        const json& is = run.dump[i].value(kRunnerPosition, json());
+        if (!was.is_array() || !is.is_array()) continue;
+        const double step = is[2].get<double>() - was[2].get<double>();
+        r.unitsRun = (std::isnan(r.unitsRun) ? 0 : r.unitsRun) + step;
+        if (step < 1e-4) ++r.standingFrames;
     }
     r.runningFrames = ms.size();
     r.fps = 1000.0 / mean(ms);
@@ -622,6 +634,8 @@ void print(const Options& o, const std::vector<ModeResult>& results) {
         std::printf("   running frame, mean: %s\n", phasesText(r.running).c_str());
         std::printf("   measured %zu running frames (%zu with a run in play)\n", r.runningFrames,
                     r.playingFrames);
+        std::printf("   the runner ran %.1f units in them; %zu frames without forward motion\n",
+                    r.unitsRun, r.standingFrames);
         // How the window paces: SdlWindow asks for swap interval 1; if SDL
         // takes it on a real display, swaps wait for the refresh.
         const bool vsyncTaken = r.swapAsked > 0 && r.swapAnswer == 0;
