@@ -1,7 +1,8 @@
 // The run scene at work as `lanerunner --headless` runs it: the cost of one
-// frame of a running GamePlay (median and 99th percentile), and the heap
-// allocations per frame once it runs (the goal is none: the track only moves
-// pooled copies, routines come from a recycled pool, sounds are one-shots).
+// frame of GamePlay played by a bot that dodges the obstacles (median and 99th
+// percentile), and the heap allocations per frame once it runs (the goal is
+// none: the track only moves pooled copies, routines come from a recycled
+// pool, sounds are one-shots). A run the bot loses is restarted and counted.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/RunBot.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -30,11 +32,11 @@ std::uint64_t heapAllocations();  // BenchMain.cpp
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
-constexpr float kRunSpeed = 12;  // units per second, mid-run
 
-// The real scene, loaded, with its runner on the road; with `items` false
-// the item patterns are emptied once the pools are sized, leaving the road
-// clear (the frame's own machinery, without pickups).
+// The real scene, loaded, with its runner on the road and the bot at the
+// keys; with `items` false the item patterns are emptied once the pools are
+// sized, leaving the road clear (the frame's own machinery, without pickups
+// or obstacles).
 struct RunningGamePlay {
     explicit RunningGamePlay(bool items) {
         game::registerGameTypes();
@@ -50,20 +52,17 @@ struct RunningGamePlay {
         for (int i = 0; i < 5000 && !game::ControlleScrip::instace; ++i) frame();
         if (!game::ControlleScrip::instace) throw std::runtime_error("GamePlay spawned no runner");
         for (int i = 0; i < 60; ++i) frame();  // off behind the start line
-        keepSprinting();
     }
+    // The bot's keys, then the frame.
     void frame() {
+        play();
+        step();
+    }
+    void play() {
         world->input().beginFrame();
-        world->step(kFrame);
+        bot.play(*world);
     }
-    // A sprint that does not end knocks the obstacles away, so the run goes
-    // on over whatever patterns the seed draws, furnishing floors, taking
-    // coins and power-ups. A sprint picked up on the road replaces it for a
-    // frame.
-    void keepSprinting() {
-        game::ControlleScrip& runner = *game::ControlleScrip::instace;
-        if (runner.timeSprint < 1e8f) runner.Sprint(kRunSpeed, 1e9f);
-    }
+    void step() { world->step(kFrame); }
     bool running() const {
         const game::GameAttribute* r = game::GameAttribute::gameAttribute.get();
         return r && r->isPlaying && r->life > 0;
@@ -73,6 +72,7 @@ struct RunningGamePlay {
     std::unique_ptr<engine::PrefStore> prefs = engine::makeMemoryPrefStore();
     engine::Assets assets{engine::Assets::defaultRoot()};
     std::unique_ptr<engine::World> world;
+    bench::RunBot bot;
 };
 
 double percentile(std::vector<double>& v, double p) {
@@ -82,38 +82,45 @@ double percentile(std::vector<double>& v, double p) {
     return v[k];
 }
 
-// Frames of a run under way; the first ones after the start warm the pools,
-// lists and routine frames up to size.
+// Frames of the bot's play; the first ones after the start warm the pools,
+// lists and routine frames up to size. Only the world's step is timed and
+// counted, not the bot's look at the road.
 void BM_GamePlayHeadlessFrame(benchmark::State& state) {
     RunningGamePlay g(state.range(0) != 0);
-    for (int i = 0; i < 3000; ++i) {
-        g.frame();
-        g.keepSprinting();
-    }
+    for (int i = 0; i < 3000; ++i) g.frame();
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(state.max_iterations));
-    const float zBefore = g.world->findFirst<game::ControlleScrip>()->object().position().z;
-    const std::uint64_t allocsBefore = bench::heapAllocations();
-    std::uint64_t framesWithAllocs = 0;
+    const int restartsBefore = g.bot.restarts();
+    const bench::RunBot::Dodges dodgesBefore = g.bot.dodges();
+    float distance = 0;  // over every run, restarts included
+    std::uint64_t allocs = 0, framesWithAllocs = 0, framesInPlay = 0;
     for (auto _ : state) {
+        g.play();
+        const float before = game::GameAttribute::gameAttribute->distance;
         const std::uint64_t a = bench::heapAllocations();
         const auto begin = std::chrono::steady_clock::now();
-        g.frame();
+        g.step();
         const auto end = std::chrono::steady_clock::now();
-        framesWithAllocs += bench::heapAllocations() != a;
+        const std::uint64_t made = bench::heapAllocations() - a;
+        allocs += made;
+        framesWithAllocs += made != 0;
+        framesInPlay += g.running();
+        distance += std::max(0.0f, game::GameAttribute::gameAttribute->distance - before);
         micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
-        g.keepSprinting();
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::heapAllocations() - allocsBefore) / frames;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
     state.counters["frames_with_allocs"] = static_cast<double>(framesWithAllocs);
     state.counters["median_us"] = percentile(micros, 0.5);
     state.counters["p99_us"] = percentile(micros, 0.99);
-    state.counters["units_run"] =
-        g.world->findFirst<game::ControlleScrip>()->object().position().z - zBefore;
-    if (!g.running())
-        state.SkipWithError("the run ended: the frames measured are not a running GamePlay");
+    state.counters["restarts"] = g.bot.restarts() - restartsBefore;
+    state.counters["lane_changes"] = g.bot.dodges().laneChanges - dodgesBefore.laneChanges;
+    state.counters["jumps"] = g.bot.dodges().jumps - dodgesBefore.jumps;
+    state.counters["rolls"] = g.bot.dodges().rolls - dodgesBefore.rolls;
+    state.counters["frames_in_play"] = static_cast<double>(framesInPlay);
+    state.counters["distance"] = distance;
+    state.SetLabel(state.range(0) ? "bot dodging obstacles, taking coins and power-ups"
+                                  : "bot on a road without items");
 }
 BENCHMARK(BM_GamePlayHeadlessFrame)
     ->ArgName("items")

@@ -1,13 +1,16 @@
 // The run scene's real frame on the renderer: "GamePlay" loaded and stepped
-// headless to a running track, then drawn at 540 x 960 on an offscreen GL
-// context (Mesa's software renderer on a build machine), with and without
-// multisampling and the sun's shadows, and at half the size, so the cost of
-// each shows. The window benchmark (bench/window) measures the whole game;
-// this says where a frame of it goes.
+// headless to a running track, then, every iteration, stepped one frame more
+// under the bot's keys (the runner runs and dodges, floors recycle, coins
+// spin) and drawn at 540 x 960 on an offscreen GL context (Mesa's software
+// renderer on a build machine), with and without multisampling and the sun's
+// shadows, and at half the size, so the cost of each shows. The window benchmark (bench/window)
+// measures the whole game; this says where a frame of it goes.
 #include <epoxy/gl.h>
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -16,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchGl.h"
+#include "bench/RunBot.h"
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
@@ -27,18 +31,20 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ViewCamera.h"
 #include "game/GameTypes.h"
+#include "game/run/GameAttribute.h"
 #include "game/track/PatternystemScrip.h"
 
 namespace {
 
 using namespace engine;
 
+constexpr double kFrame = 1.0 / 60;
+
 // The scene after loading and a second of running, or nullptr (with why).
 std::unique_ptr<World> runningGamePlay(std::string* why) {
     game::registerGameTypes();
     auto world = std::make_unique<World>();
     renderWorldOf(*world);  // as the app does, before anything loads
-    constexpr double kFrame = 1.0 / 60;
     auto frame = [&] {
         world->input().beginFrame();
         world->step(kFrame);
@@ -64,9 +70,9 @@ std::unique_ptr<World> runningGamePlay(std::string* why) {
 
 // Frames of `world` at 540 x 960 / downscale with the given samples and sun
 // shadows in a map of `shadowMap` texels a side (0: no shadows); glFinish
-// included.
-void renderFrames(benchmark::State& state, World& world, int samples, int shadowMap,
-                  int downscale) {
+// included. With a bot, each frame first steps the world under its keys.
+void renderFrames(benchmark::State& state, World& world, int samples, int shadowMap, int downscale,
+                  bench::RunBot* bot = nullptr) {
     const int w = 540 / downscale, h = 960 / downscale;
     std::string glWhy;
     const std::unique_ptr<bench::GlContext> gl = bench::GlContext::open(w, h, &glWhy);
@@ -87,9 +93,30 @@ void renderFrames(benchmark::State& state, World& world, int samples, int shadow
             // A few frames first: the driver builds its shader variants lazily.
             for (int i = 0; i < 5; ++i) renderer->render(world, w, h);
             glFinish();
+            double stepSeconds = 0, distance = 0;
+            const int restartsBefore = bot ? bot->restarts() : 0;
             for (auto _ : state) {
+                if (bot) {
+                    world.input().beginFrame();
+                    bot->play(world);
+                    const game::GameAttribute* run = game::GameAttribute::gameAttribute.get();
+                    const float before = run ? run->distance : 0;
+                    const auto begin = std::chrono::steady_clock::now();
+                    world.step(kFrame);
+                    stepSeconds +=
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
+                            .count();
+                    if (run) distance += std::max(0.0f, run->distance - before);
+                }
                 renderer->render(world, w, h);
                 glFinish();
+            }
+            if (bot) {
+                const double frames = static_cast<double>(state.iterations());
+                state.counters["step_ms"] = 1000 * stepSeconds / frames;
+                state.counters["distance"] = distance;
+                state.counters["restarts"] = bot->restarts() - restartsBefore;
+                state.SetLabel("world stepped each frame, bot dodging");
             }
             const RenderStats& s = renderer->stats();
             state.counters["drawCalls"] = s.drawCalls;
@@ -101,7 +128,7 @@ void renderFrames(benchmark::State& state, World& world, int samples, int shadow
 }
 
 // A quarter of the pixels (downscale 2) tells fragment work from vertex and
-// submission work.
+// submission work; step_ms is the world's share of each frame.
 void BM_GamePlayFrame(benchmark::State& state) {
     std::string why;
     std::unique_ptr<World> world = runningGamePlay(&why);
@@ -109,8 +136,9 @@ void BM_GamePlayFrame(benchmark::State& state) {
         state.SkipWithError(why.c_str());
         return;
     }
+    bench::RunBot bot;
     renderFrames(state, *world, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
-                 static_cast<int>(state.range(2)));
+                 static_cast<int>(state.range(2)), &bot);
 }
 BENCHMARK(BM_GamePlayFrame)
     ->ArgNames({"samples", "shadowMap", "downscale"})

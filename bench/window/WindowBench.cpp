@@ -2,7 +2,8 @@
 // software renderer, offscreen and under Xvfb, and prints the frame rate, the
 // frame times, the start-up, the loading and the peak memory next to their
 // goals. The game runs as shipped: FrameClock (preloaded) stamps its frames,
-// and the harness's --watch dump says which frames were still loading.
+// and the harness's --watch dump says which frames were still loading and,
+// in a run of its own, how many objects each loading frame made.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -191,14 +192,16 @@ struct Run {
     std::vector<json> dump;  // one watcher line a frame
 };
 
-std::vector<std::string> watches() {
-    return {"PatternystemScrip.loadingComplete",     "PatternystemScrip.loadingPercent",
-            "PatternystemScrip.amountBuildingSpawn", "PatternystemScrip.amountItemSpawn",
-            "PatternystemScrip.amountFloorSpawn",    "GameAttribute.isPlaying"};
+// The runner copy, by the name the engine gives a copy of the runner template.
+const char* const kRunnerPosition = "@Runner(Clone).position";
+
+std::vector<std::string> runningWatches() {
+    return {"PatternystemScrip.loadingComplete", "GameAttribute.isPlaying", kRunnerPosition};
 }
 
-// Keeps the runner alive through the measurement (obstacles do nothing to
-// it) and switches lanes now and then, so the run looks like play.
+// Keeps the runner alive through the measurement (obstacles take no life,
+// though a block's body still stops it: the dump says how far it ran) and
+// switches lanes now and then, so the run looks like play.
 void writeInputScript(const fs::path& file) {
     std::ofstream out(file);
     out << "# written by window_bench\n";
@@ -223,11 +226,13 @@ std::vector<std::string> environmentFor(Mode mode, const std::map<std::string, s
     return env;
 }
 
-// Runs the game once. With `untilRunning`, stops it `settle + frames` frames
-// (or `seconds`) after the dump shows loadingComplete; otherwise it runs its
-// --frames.
+// Runs the game once. With `watched` fields, dumps them every frame and stops
+// it `framesAfterLoaded` frames (or `seconds`) after the dump shows
+// loadingComplete; otherwise it runs its --frames.
 Run runGame(const Options& o, Mode mode, const fs::path& dir, const std::string& name,
-            std::vector<std::string> gameArgs, bool untilRunning) {
+            std::vector<std::string> gameArgs, const std::vector<std::string>& watched = {},
+            long framesAfterLoaded = 0) {
+    const bool untilRunning = !watched.empty();
     Run run;
     const fs::path clockFile = dir / (name + ".frames"), stopFile = dir / (name + ".stop"),
                    dumpFile = dir / (name + ".jsonl"), logFile = dir / (name + ".log");
@@ -247,7 +252,7 @@ Run runGame(const Options& o, Mode mode, const fs::path& dir, const std::string&
                                      "1"};  // the same patterns in every run
     game.insert(game.end(), gameArgs.begin(), gameArgs.end());
     if (untilRunning) {
-        for (const std::string& w : watches()) game.insert(game.end(), {"--watch", w});
+        for (const std::string& w : watched) game.insert(game.end(), {"--watch", w});
         game.insert(game.end(), {"--dump", dumpFile.string()});
     }
 
@@ -326,7 +331,7 @@ Run runGame(const Options& o, Mode mode, const fs::path& dir, const std::string&
                 }
             }
             if (!stopAsked && loadedAtLine >= 0 &&
-                (static_cast<long>(run.dump.size()) >= loadedAtLine + o.settle + o.frames ||
+                (static_cast<long>(run.dump.size()) >= loadedAtLine + framesAfterLoaded ||
                  now() - loadedSeenAt > o.seconds)) {
                 std::ofstream(stopFile) << "stop\n";
                 stopAsked = true;
@@ -415,20 +420,49 @@ struct ModeResult {
     double startupMs[5] = {NAN, NAN, NAN, NAN, NAN};
     double fps = NAN, medianMs = NAN, p99Ms = NAN, worstMs = NAN;
     size_t runningFrames = 0, playingFrames = 0;
+    // How far the runner got over the measured frames, and in how many of
+    // them it did not move forward (stuck against a block, say).
+    double unitsRun = NAN;
+    size_t standingFrames = 0;
     double loadingSeconds = NAN, launchToLoadedSeconds = NAN;
-    long loadingFrames = -1, objectFrames = -1, objectsMade = -1;
+    long loadingFrames = -1;
+    // Of the counting run: objects the track generator made while loading,
+    // the most in one frame, and the first frame that made that many.
+    long objectsMade = -1, mostObjectsInFrame = -1, mostObjectsFrame = -1, countedFrames = -1;
     Phases loading, running;
     double peakMb = NAN;
     int swapAsked = -100, swapAnswer = -100;
 };
 
-long sumOf(const json& v) {
-    if (v.is_number()) return v.get<long>();
-    long s = 0;
-    if (v.is_array())
-        for (const json& x : v)
-            if (x.is_number()) s += x.get<long>();
-    return s;
+// The lists the track generator keeps of the copies it has made (one entry a
+// copy, in creation order) and its spawn marker, watched every frame; the
+// dump of ~300 names a frame would slow the frames measured, so they are
+// watched in a run of their own.
+const char* const kMadeLists[] = {"PatternystemScrip.building_Obj", "PatternystemScrip.item_Obj",
+                                  "PatternystemScrip.floor_Obj"};
+const char* const kMarker = "PatternystemScrip.spawnObj_Obj";
+
+std::vector<std::string> countingWatches() {
+    std::vector<std::string> w = {"PatternystemScrip.loadingComplete", kMarker};
+    w.insert(w.end(), std::begin(kMadeLists), std::end(kMadeLists));
+    return w;
+}
+
+// Objects made so far, as one dump line shows them.
+long objectsMadeBy(const json& line) {
+    long n = 0;
+    for (const char* list : kMadeLists)
+        if (const json& v = line.value(list, json()); v.is_array())
+            n += static_cast<long>(v.size());
+    if (!line.value(kMarker, json()).is_null()) ++n;
+    return n;
+}
+
+// The index of the first line with loadingComplete, or the line count.
+size_t loadedLine(const std::vector<json>& dump, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (dump[i].value("PatternystemScrip.loadingComplete", json()) == true) return i;
+    return n;
 }
 
 ModeResult measure(const Options& o, Mode mode, const fs::path& dir) {
@@ -438,7 +472,7 @@ ModeResult measure(const Options& o, Mode mode, const fs::path& dir) {
     std::vector<double> execToFirst, phase[5];
     for (int i = 0; i < o.firstFrameRuns; ++i) {
         Run run = runGame(o, mode, dir, std::string(modeName(mode)) + "-first-" + std::to_string(i),
-                          {"--frames", "1"}, false);
+                          {"--frames", "1"});
         if (!run.failure.empty()) {
             r.failure = run.failure;
             return r;
@@ -456,11 +490,39 @@ ModeResult measure(const Options& o, Mode mode, const fs::path& dir) {
     r.execToFirstMs = percentile(execToFirst, 50);
     for (int k = 0; k < 5; ++k) r.startupMs[k] = percentile(phase[k], 50);
 
+    // ---- objects made in each loading frame
+    {
+        Run count = runGame(o, mode, dir, std::string(modeName(mode)) + "-count",
+                            {"--frames", "1000000"}, countingWatches(), 1);
+        if (!count.failure.empty()) {
+            r.failure = "counting run: " + count.failure;
+            return r;
+        }
+        const size_t loaded = loadedLine(count.dump, count.dump.size());
+        if (loaded == count.dump.size()) {
+            r.failure = "counting run: loadingComplete never came";
+            return r;
+        }
+        long before = 0;
+        r.mostObjectsInFrame = 0;
+        for (size_t i = 0; i <= loaded; ++i) {
+            const long now = objectsMadeBy(count.dump[i]);
+            if (now - before > r.mostObjectsInFrame) {
+                r.mostObjectsInFrame = now - before;
+                r.mostObjectsFrame = static_cast<long>(i);
+            }
+            before = now;
+        }
+        r.objectsMade = before;
+        r.countedFrames = static_cast<long>(loaded) + 1;
+    }
+
     // ---- loading and the running scene
     const fs::path script = dir / "input.txt";
     writeInputScript(script);
     Run run = runGame(o, mode, dir, std::string(modeName(mode)) + "-run",
-                      {"--frames", "1000000", "--input", script.string()}, true);
+                      {"--frames", "1000000", "--input", script.string()}, runningWatches(),
+                      o.settle + o.frames);
     if (!run.failure.empty()) {
         r.failure = run.failure;
         return r;
@@ -471,28 +533,14 @@ ModeResult measure(const Options& o, Mode mode, const fs::path& dir) {
     r.swapAsked = c.swapAsked;
     r.swapAnswer = c.swapAnswer;
     const size_t n = std::min(c.frames.size(), run.dump.size());
-    size_t loaded = n;  // index of the first frame with loadingComplete
-    for (size_t i = 0; i < n; ++i)
-        if (run.dump[i].value("PatternystemScrip.loadingComplete", json()) == true) {
-            loaded = i;
-            break;
-        }
+    const size_t loaded = loadedLine(run.dump, n);
     if (loaded == n) {
         r.failure = "loadingComplete never came in " + std::to_string(n) + " frames";
         return r;
     }
-    const json& at = run.dump[loaded];
     r.loadingFrames = static_cast<long>(loaded) + 1;
     r.loadingSeconds = c.frames[loaded].swapEnd - c.frames[0].pollStart;
     r.launchToLoadedSeconds = c.frames[loaded].swapEnd - run.launch;
-    r.objectsMade = sumOf(at.value("PatternystemScrip.amountBuildingSpawn", json())) +
-                    sumOf(at.value("PatternystemScrip.amountItemSpawn", json())) +
-                    sumOf(at.value("PatternystemScrip.amountFloorSpawn", json()));
-    r.objectFrames = 0;
-    for (size_t i = 0; i < loaded; ++i)
-        if (const json& p = run.dump[i].value("PatternystemScrip.loadingPercent", json());
-            p.is_number() && p.get<double>() < 100)
-            ++r.objectFrames;
     r.loading = phasesOf(c, 0, loaded + 1);
 
     const size_t from = std::max<size_t>(loaded + 1 + static_cast<size_t>(o.settle), 1);
@@ -505,6 +553,12 @@ ModeResult measure(const Options& o, Mode mode, const fs::path& dir) {
     for (size_t i = from; i < to; ++i) {
         ms.push_back((c.frames[i].swapEnd - c.frames[i - 1].swapEnd) * 1000);
         if (run.dump[i].value("GameAttribute.isPlaying", json()) == true) ++r.playingFrames;
+        const json& was = run.dump[i - 1].value(kRunnerPosition, json());
+        const json& is = run.dump[i].value(kRunnerPosition, json());
+        if (!was.is_array() || !is.is_array()) continue;
+        const double step = is[2].get<double>() - was[2].get<double>();
+        r.unitsRun = (std::isnan(r.unitsRun) ? 0 : r.unitsRun) + step;
+        if (step < 1e-4) ++r.standingFrames;
     }
     r.runningFrames = ms.size();
     r.fps = 1000.0 / mean(ms);
@@ -554,9 +608,8 @@ void print(const Options& o, const std::vector<ModeResult>& results) {
             "<= 400", verdict(percentile(r.firstFrameMs, 50) <= kGoalFirstFrameMs));
         row("run scene start -> loadingComplete (s)", fmt("%.2f", r.loadingSeconds), "<= 2.5",
             verdict(r.loadingSeconds <= kGoalLoadingSeconds));
-        row("frames making objects / objects made",
-            std::to_string(r.objectFrames) + "/" + std::to_string(r.objectsMade),
-            "one object a frame", verdict(r.objectFrames >= r.objectsMade));
+        row("most objects made in one loading frame", std::to_string(r.mostObjectsInFrame),
+            "<= 1 (one object a frame)", verdict(r.mostObjectsInFrame <= 1));
         row("peak resident memory (MB)", fmt("%.1f", r.peakMb), "< 200",
             verdict(r.peakMb < kGoalPeakMb));
         std::printf("   first frame, %d runs (ms):", static_cast<int>(r.firstFrameMs.size()));
@@ -569,6 +622,11 @@ void print(const Options& o, const std::vector<ModeResult>& results) {
         if (r.mode == Mode::Xvfb)
             std::printf("   (launch includes starting Xvfb; from the game's own start: %.0f ms)\n",
                         r.execToFirstMs);
+        std::printf(
+            "   objects made while loading: %ld track copies (floors, buildings, items, spawn "
+            "marker: the generator's building_Obj, item_Obj, floor_Obj, spawnObj_Obj) in %ld "
+            "frames of a counting run; the most, %ld, in frame %ld\n",
+            r.objectsMade, r.countedFrames, r.mostObjectsInFrame, r.mostObjectsFrame);
         std::printf("   loading: %ld frames, %.1f fps; launch -> loadingComplete %.2f s\n",
                     r.loadingFrames, static_cast<double>(r.loadingFrames) / r.loadingSeconds,
                     r.launchToLoadedSeconds);
@@ -576,6 +634,8 @@ void print(const Options& o, const std::vector<ModeResult>& results) {
         std::printf("   running frame, mean: %s\n", phasesText(r.running).c_str());
         std::printf("   measured %zu running frames (%zu with a run in play)\n", r.runningFrames,
                     r.playingFrames);
+        std::printf("   the runner ran %.1f units in them; %zu frames without forward motion\n",
+                    r.unitsRun, r.standingFrames);
         // How the window paces: SdlWindow asks for swap interval 1; if SDL
         // takes it on a real display, swaps wait for the refresh.
         const bool vsyncTaken = r.swapAsked > 0 && r.swapAnswer == 0;

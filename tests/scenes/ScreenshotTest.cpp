@@ -26,6 +26,7 @@
 #include "game/runner/ControlleScrip.h"
 #include "game/track/PatternystemScrip.h"
 #include "game/ui/run/GUIManager_Scrip.h"
+#include "support/RequireGl.h"
 #include "support/Run.h"
 
 using engine::Object;
@@ -58,7 +59,7 @@ class RunScreens : public ::testing::TestWithParam<Screen> {
 protected:
     void SetUp() override {
         scene = std::make_unique<RunScene>(GetParam().profile, GetParam().width, GetParam().height);
-        if (!scene->unavailable().empty()) GTEST_SKIP() << scene->unavailable();
+        if (!scene->unavailable().empty()) LR_NO_GL(scene->unavailable());
     }
     GUIManager_Scrip& gui() { return *GUIManager_Scrip::instance; }
     float scale() const { return std::min(GetParam().width / 540.0f, GetParam().height / 960.0f); }

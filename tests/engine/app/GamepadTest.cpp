@@ -6,6 +6,7 @@
 
 #include "engine/app/SdlWindow.h"
 #include "engine/input/Input.h"
+#include "support/RequireGl.h"
 
 using namespace engine;
 
@@ -27,7 +28,7 @@ protected:
     void SetUp() override {
         std::string error;
         window = SdlWindow::open(WindowOptions{}, &error);
-        if (!window) GTEST_SKIP() << "cannot open a window here: " << error;
+        if (!window) LR_NO_GL("cannot open a window here: " << error);
         SDL_VirtualJoystickDesc desc{};
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;

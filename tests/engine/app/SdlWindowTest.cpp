@@ -11,6 +11,7 @@
 
 #include "engine/app/SdlWindow.h"
 #include "engine/input/Input.h"
+#include "support/RequireGl.h"
 
 using namespace engine;
 
@@ -86,7 +87,7 @@ protected:
     void SetUp() override {
         std::string error;
         window = SdlWindow::open(WindowOptions{}, &error);
-        if (!window) GTEST_SKIP() << "cannot open a window here: " << error;
+        if (!window) LR_NO_GL("cannot open a window here: " << error);
         windowId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
         ASSERT_NE(windowId, 0u);
         poll();
@@ -358,7 +359,7 @@ TEST(SdlWindowOpen, GivesAnOpenGlEsContextWhenAskedAndClearsIt) {
     o.gles = true;
     std::string error;
     std::unique_ptr<SdlWindow> window = SdlWindow::open(o, &error);
-    if (!window) GTEST_SKIP() << "cannot open a window here: " << error;
+    if (!window) LR_NO_GL("cannot open a window here: " << error);
     EXPECT_FALSE(epoxy_is_desktop_gl());
     EXPECT_GE(epoxy_gl_version(), 30);
     window->beginFrame(1, 0, 0);

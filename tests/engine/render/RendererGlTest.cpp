@@ -16,6 +16,7 @@
 #include "engine/app/Screenshot.h"
 #include "engine/render/Renderer.h"
 #include "support/GlTarget.h"
+#include "support/RequireGl.h"
 
 using namespace engine;
 using namespace rendertest;
@@ -157,7 +158,7 @@ protected:
     void SetUp() override {
         std::string why;
         if (!GlTarget::open(GetParam(), kWidth, kHeight, &why))
-            GTEST_SKIP() << "cannot make a GL context here: " << why;
+            LR_NO_GL("cannot make a GL context here: " << why);
     }
 };
 
@@ -330,7 +331,7 @@ TEST(RendererGlProfiles, DesktopAndPhoneDrawTheSamePicture) {
     bool skippedCore = false, skippedEs = false;
     const Picture core = renderScene(Profile::Core33, &skippedCore);
     const Picture es = renderScene(Profile::Es30, &skippedEs);
-    if (skippedCore || skippedEs) GTEST_SKIP() << "both contexts are needed";
+    if (skippedCore || skippedEs) LR_NO_GL("both contexts are needed");
     ASSERT_EQ(core.rgba.size(), es.rgba.size());
     size_t differing = 0;
     int worst = 0;

@@ -35,6 +35,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "support/GlTarget.h"
+#include "support/RequireGl.h"
 
 using namespace engine;
 
@@ -690,7 +691,7 @@ protected:
     void SetUp() override {
         std::string why;
         target_ = GlTarget::open(GetParam(), kWidth, kHeight, &why);
-        if (!target_) GTEST_SKIP() << "cannot make a GL context here: " << why;
+        if (!target_) LR_NO_GL("cannot make a GL context here: " << why);
     }
     void TearDown() override { target_.reset(); }
     std::unique_ptr<GlTarget> target_;
