@@ -150,9 +150,10 @@ void AnimationScrip::reflect(engine::TypeBuilder<AnimationScrip>& b) {
             {"run", &a.run},       {"turnLeft", &a.turnLeft}, {"turnRight", &a.turnRight},
             {"jumpUp", &a.jumpUp}, {"jumpLoop", &a.jumpLoop}, {"roll", &a.roll},
             {"dead", &a.dead}};
-        for (const auto& [name, set] : used) {
-            if (!set->animation)
-                throw engine::CheckFailure{std::string(name) + "/animation", "no clip"};
+        for (const auto& entry : used) {
+            const std::string name = entry.first;
+            const AnimationSet* set = entry.second;
+            if (!set->animation) throw engine::CheckFailure{name + "/animation", "no clip"};
             const bool held =
                 (player->clip && player->clip.target == set->animation.target) ||
                 std::any_of(player->clips.begin(), player->clips.end(),
