@@ -288,16 +288,7 @@ private:
         rc = queryRows(db_, "PRAGMA synchronous=NORMAL", nullptr);
         if (rc != SQLITE_OK) return sqliteError(db_, rc, "cannot set synchronous mode");
 
-        rows.clear();
-        rc = queryRows(db_, "PRAGMA quick_check", &rows);
-        if (rc != SQLITE_OK) return sqliteError(db_, rc, "integrity check failed");
-        // Newer SQLite also reports rows breaking a CHECK or NOT NULL rule; such rows
-        // read as absent, so they are no reason to give up the whole store.
-        std::erase_if(rows, [](const std::string& row) {
-            return row.starts_with("CHECK constraint failed") || row.starts_with("NULL value in");
-        });
-        if (!rows.empty() && rows != std::vector<std::string>{"ok"})
-            return {Failure::BadFile, "integrity check failed: " + rows.front()};
+        if (OpenError e = quickCheck(); e.failure != Failure::None) return e;
 
         rc = queryRows(db_, kSchema, nullptr);
         if (rc != SQLITE_OK) {
@@ -332,16 +323,9 @@ private:
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 
-        std::vector<std::string> rows;
-        rc = queryRows(db_, "PRAGMA quick_check", &rows);
-        if (rc != SQLITE_OK) return sqliteError(db_, rc, "cannot read it");
-        std::erase_if(rows, [](const std::string& row) {
-            return row.starts_with("CHECK constraint failed") || row.starts_with("NULL value in");
-        });
-        if (!rows.empty() && rows != std::vector<std::string>{"ok"})
-            return {Failure::BadFile, "integrity check failed: " + rows.front()};
+        if (OpenError e = quickCheck(); e.failure != Failure::None) return e;
 
-        rows.clear();
+        std::vector<std::string> rows;
         rc = queryRows(
             db_, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", &rows);
         if (rc != SQLITE_OK) return sqliteError(db_, rc, "cannot read it");
@@ -352,6 +336,20 @@ private:
             rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
             if (rc != SQLITE_OK) return sqliteError(db_, rc, "table prefs is unusable");
         }
+        return {};
+    }
+
+    OpenError quickCheck() {
+        std::vector<std::string> rows;
+        const int rc = queryRows(db_, "PRAGMA quick_check", &rows);
+        if (rc != SQLITE_OK) return sqliteError(db_, rc, "integrity check failed");
+        // Newer SQLite also reports rows breaking a CHECK or NOT NULL rule; such rows
+        // read as absent, so they are no reason to give up the whole store.
+        std::erase_if(rows, [](const std::string& row) {
+            return row.starts_with("CHECK constraint failed") || row.starts_with("NULL value in");
+        });
+        if (!rows.empty() && rows != std::vector<std::string>{"ok"})
+            return {Failure::BadFile, "integrity check failed: " + rows.front()};
         return {};
     }
 
