@@ -14,6 +14,7 @@
 #include "game/menu/randomScripMoves.h"
 #include "game/run/GameAttribute.h"
 #include "game/run/GameControllerScrip.h"
+#include "game/runner/AnimationScrip.h"
 #include "game/runner/CalculateScrip.h"
 #include "game/runner/Camera.h"
 #include "game/runner/ControlleScrip.h"
@@ -45,6 +46,7 @@ void registerGameTypes() {
     engine::registerType<GameControllerScrip>("GameControllerScrip");
     engine::registerType<ControlleScrip>("ControlleScrip");
     engine::registerType<MagnetScrip>("MagnetScrip");
+    engine::registerType<AnimationScrip>("AnimationScrip");
     engine::registerType<RotationScripCoin>("RotationScripCoin");
     engine::registerType<ItemScrip>("ItemScrip");
     engine::registerType<RotateUP>("RotateUP");

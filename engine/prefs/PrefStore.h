@@ -37,9 +37,14 @@ public:
 std::unique_ptr<PrefStore> makeMemoryPrefStore();
 
 // Opens (or creates) the SQLite store "prefs.sqlite" in `dataDir`, creating the
-// directory when needed. A store that cannot be opened or is corrupt is moved
-// aside under a new name, reported with one line in `log`, and a fresh store is
-// used. Falls back to memory, with one line, if even a fresh file cannot be made.
+// directory when needed. Every trouble below is reported with one line in `log`
+// (which must outlive the store), and the game goes on:
+// - a corrupt store is moved aside under a new name and a fresh one is used;
+// - a store that can be read but not written (a read-only file or folder, a
+//   lock held elsewhere) is read, and this run's writes are kept in memory;
+// - a write that fails later (a full disk) is kept in memory for this run,
+//   reported the first time only;
+// - with no store at all to use, values are kept in memory.
 std::unique_ptr<PrefStore> openSqlitePrefStore(const std::filesystem::path& dataDir, Log& log);
 
 // Runs SQLite's full integrity check on an existing store file. True when it

@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -46,6 +48,36 @@ struct OpenError {
     Failure failure = Failure::None;
     std::string reason;
 };
+
+// How a store file is opened. ReadOnly reads through the WAL when its side
+// files can be made; Immutable reads the main file alone, for a folder where
+// they cannot (a clean close leaves no WAL to miss).
+enum class Access { ReadWrite, ReadOnly, Immutable };
+
+// SQLite's reports may span lines (an integrity check's "*** in database main
+// ***" header); a log entry is one line.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+// The file as an SQLite URI: every byte outside the unreserved set and '/' escaped.
+std::string fileUri(const fs::path& file, Access access) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    uri += access == Access::Immutable ? "?mode=ro&immutable=1" : "?mode=ro";
+    return uri;
+}
 
 Failure classify(int rc) {
     switch (rc & 0xff) {
@@ -167,9 +199,11 @@ private:
 
 class SqlitePrefStore final : public PrefStore {
 public:
-    static std::unique_ptr<SqlitePrefStore> open(const fs::path& file, OpenError* error) {
-        auto store = std::unique_ptr<SqlitePrefStore>(new SqlitePrefStore());
-        *error = store->init(file);
+    static std::unique_ptr<SqlitePrefStore> open(const fs::path& file, Access access, Log& log,
+                                                 OpenError* error) {
+        auto store = std::unique_ptr<SqlitePrefStore>(new SqlitePrefStore(log));
+        *error =
+            access == Access::ReadWrite ? store->init(file) : store->initReadOnly(file, access);
         if (error->failure != Failure::None) return nullptr;
         return store;
     }
@@ -192,10 +226,10 @@ public:
     }
 
     void setInt(std::string_view key, int value) override {
-        write(key, "int", [&] { return sqlite3_bind_int(upsert_, 3, value); });
+        write(key, "int", Value(value), [&] { return sqlite3_bind_int(upsert_, 3, value); });
     }
     void setFloat(std::string_view key, float value) override {
-        write(key, "float", [&] {
+        write(key, "float", Value(value), [&] {
             // SQLite stores NaN as NULL, so NaN keeps its exact bits in a blob.
             if (std::isnan(value))
                 return sqlite3_bind_blob(upsert_, 3, &value, sizeof value, SQLITE_TRANSIENT);
@@ -203,30 +237,38 @@ public:
         });
     }
     void setString(std::string_view key, std::string_view value) override {
-        write(key, "string", [&] { return bindText(upsert_, 3, value); });
+        write(key, "string", Value(std::string(value)),
+              [&] { return bindText(upsert_, 3, value); });
     }
 
     bool hasKey(std::string_view key) override { return read(key).has_value(); }
 
     nlohmann::json toJson() override {
         nlohmann::json out = nlohmann::json::object();
-        StatementUse use(selectAll_);
-        while (sqlite3_step(selectAll_) == SQLITE_ROW) {
-            const std::optional<Value> value = decodeRow(selectAll_, 1, 2);
-            if (!value) continue;
-            const std::string key(columnText(selectAll_, 0));
-            std::visit([&](const auto& v) { out[key] = v; }, *value);
+        if (selectAll_) {
+            StatementUse use(selectAll_);
+            while (sqlite3_step(selectAll_) == SQLITE_ROW) {
+                const std::optional<Value> value = decodeRow(selectAll_, 1, 2);
+                if (!value) continue;
+                const std::string key(columnText(selectAll_, 0));
+                std::visit([&](const auto& v) { out[key] = v; }, *value);
+            }
         }
+        for (const auto& entry : unsaved_)
+            std::visit([&](const auto& v) { out[entry.first] = v; }, entry.second);
         return out;
     }
 
 private:
-    SqlitePrefStore() = default;
+    explicit SqlitePrefStore(Log& log) : log_(log) {}
 
     OpenError init(const fs::path& file) {
         int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                  nullptr);
         if (rc != SQLITE_OK) return sqliteError(db_, rc, "cannot open");
+        // The OS gave a file it will not let us write: read it instead.
+        if (sqlite3_db_readonly(db_, "main") == 1)
+            return {Failure::Unavailable, "the file is read-only"};
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         // SQLite deletes the WAL when it closes even a bad file; keep it until the
@@ -237,22 +279,16 @@ private:
         // that is not a database shows up.
         std::vector<std::string> rows;
         rc = queryRows(db_, "PRAGMA journal_mode=WAL", &rows);
-        if (rc != SQLITE_OK) return sqliteError(db_, rc, "cannot read it");
+        if (rc != SQLITE_OK)
+            return sqliteError(
+                db_, rc,
+                classify(rc) == Failure::BadFile ? "cannot read it" : "cannot start its journal");
         // WAL with NORMAL: a commit is in the OS before set* returns, so it survives a
         // process kill (not a power loss) without an fsync stall on every write.
         rc = queryRows(db_, "PRAGMA synchronous=NORMAL", nullptr);
         if (rc != SQLITE_OK) return sqliteError(db_, rc, "cannot set synchronous mode");
 
-        rows.clear();
-        rc = queryRows(db_, "PRAGMA quick_check", &rows);
-        if (rc != SQLITE_OK) return sqliteError(db_, rc, "integrity check failed");
-        // Newer SQLite also reports rows breaking a CHECK or NOT NULL rule; such rows
-        // read as absent, so they are no reason to give up the whole store.
-        std::erase_if(rows, [](const std::string& row) {
-            return row.starts_with("CHECK constraint failed") || row.starts_with("NULL value in");
-        });
-        if (!rows.empty() && rows != std::vector<std::string>{"ok"})
-            return {Failure::BadFile, "integrity check failed: " + rows.front()};
+        if (OpenError e = quickCheck(); e.failure != Failure::None) return e;
 
         rc = queryRows(db_, kSchema, nullptr);
         if (rc != SQLITE_OK) {
@@ -277,12 +313,54 @@ private:
         return {};
     }
 
+    // Reads a store that cannot be written: nothing in the file is changed,
+    // not even its journal mode, and every write stays in memory.
+    OpenError initReadOnly(const fs::path& file, Access access) {
+        readOnly_ = true;
+        int rc = sqlite3_open_v2(fileUri(file, access).c_str(), &db_,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) return sqliteError(db_, rc, "cannot open it to read");
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+        if (OpenError e = quickCheck(); e.failure != Failure::None) return e;
+
+        std::vector<std::string> rows;
+        rc = queryRows(
+            db_, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", &rows);
+        if (rc != SQLITE_OK) return sqliteError(db_, rc, "cannot read it");
+        if (rows.empty()) return {};  // a database with no values yet
+        if (auto problem = schemaProblem(db_)) return {Failure::BadFile, *problem};
+        for (auto [sql, stmt] :
+             {std::pair{kSelectOne, &selectOne_}, std::pair{kSelectAll, &selectAll_}}) {
+            rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+            if (rc != SQLITE_OK) return sqliteError(db_, rc, "table prefs is unusable");
+        }
+        return {};
+    }
+
+    OpenError quickCheck() {
+        std::vector<std::string> rows;
+        const int rc = queryRows(db_, "PRAGMA quick_check", &rows);
+        if (rc != SQLITE_OK) return sqliteError(db_, rc, "integrity check failed");
+        // Newer SQLite also reports rows breaking a CHECK or NOT NULL rule; such rows
+        // read as absent, so they are no reason to give up the whole store.
+        std::erase_if(rows, [](const std::string& row) {
+            return row.starts_with("CHECK constraint failed") || row.starts_with("NULL value in");
+        });
+        if (!rows.empty() && rows != std::vector<std::string>{"ok"})
+            return {Failure::BadFile, "integrity check failed: " + rows.front()};
+        return {};
+    }
+
     void setPersistWal(bool on) {
         int flag = on ? 1 : 0;
         sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &flag);
     }
 
     std::optional<Value> read(std::string_view key) {
+        if (const auto it = unsaved_.find(key); it != unsaved_.end()) return it->second;
+        if (!selectOne_) return std::nullopt;
         StatementUse use(selectOne_);
         if (bindText(selectOne_, 1, key) != SQLITE_OK) return std::nullopt;
         if (sqlite3_step(selectOne_) != SQLITE_ROW) return std::nullopt;
@@ -297,27 +375,52 @@ private:
         return v ? std::move(*v) : defaultValue;
     }
 
-    // One autocommit statement per write: it is committed when step returns.
+    // One autocommit statement per write: it is committed when step returns. A
+    // value that does not reach the file is kept in memory, so this run still
+    // reads what it wrote.
     template <typename BindValue>
-    void write(std::string_view key, const char* kind, BindValue bindValue) {
-        StatementUse use(upsert_);
-        int rc = bindText(upsert_, 1, key);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_text(upsert_, 2, kind, -1, SQLITE_STATIC);
-        if (rc == SQLITE_OK) rc = bindValue();
-        if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
-        if (rc == SQLITE_DONE || writeFailureReported_) return;
+    void write(std::string_view key, const char* kind, Value value, BindValue bindValue) {
+        if (readOnly_) {
+            remember(key, std::move(value));
+            return;  // said once when the store was opened
+        }
+        int rc;
+        {
+            StatementUse use(upsert_);
+            rc = bindText(upsert_, 1, key);
+            if (rc == SQLITE_OK) rc = sqlite3_bind_text(upsert_, 2, kind, -1, SQLITE_STATIC);
+            if (rc == SQLITE_OK) rc = bindValue();
+            if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
+        }
+        if (rc == SQLITE_DONE) {
+            if (const auto it = unsaved_.find(key); it != unsaved_.end()) unsaved_.erase(it);
+            return;
+        }
+        remember(key, std::move(value));
+        if (writeFailureReported_) return;
         // Once per store, so a full disk does not flood the log.
         writeFailureReported_ = true;
-        appLog().write(std::string("prefs: a write to ") + sqlite3_db_filename(db_, "main") +
-                       " failed (" + sqlite3_errmsg(db_) +
-                       "); the value is lost and later failures are not reported");
+        log_.write(oneLine(std::string("prefs: saving to ") + sqlite3_db_filename(db_, "main") +
+                           " failed (" + sqlite3_errmsg(db_) +
+                           "); progress that cannot be saved is kept for this run only"));
     }
 
+    void remember(std::string_view key, Value value) {
+        if (const auto it = unsaved_.find(key); it != unsaved_.end())
+            it->second = std::move(value);
+        else
+            unsaved_.emplace(std::string(key), std::move(value));
+    }
+
+    Log& log_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* selectOne_ = nullptr;
     sqlite3_stmt* selectAll_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     bool writeFailureReported_ = false;
+    bool readOnly_ = false;
+    // Values written this run that the file does not hold; they win over it.
+    std::map<std::string, Value, std::less<>> unsaved_;
 };
 
 std::string timestamp() {
@@ -372,20 +475,34 @@ bool moveAside(const fs::path& file, fs::path* aside, std::string* problem) {
 
 std::unique_ptr<PrefStore> openOrFallBack(const fs::path& dataDir, Log& log) {
     const std::string memoryNote = "; keeping preferences in memory for this run";
+    auto report = [&](const std::string& line) { log.write(oneLine(line)); };
 
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec) {
-        log.write("prefs: cannot create data directory " + dataDir.string() + " (" + ec.message() +
-                  ")" + memoryNote);
+        report("prefs: cannot create data directory " + dataDir.string() + " (" + ec.message() +
+               ")" + memoryNote);
         return makeMemoryPrefStore();
     }
 
     const fs::path file = dataDir / kFileName;
     OpenError error;
-    if (auto store = SqlitePrefStore::open(file, &error)) return store;
+    if (auto store = SqlitePrefStore::open(file, Access::ReadWrite, log, &error)) return store;
+
     if (error.failure != Failure::BadFile) {
-        log.write("prefs: cannot use " + file.string() + " (" + error.reason + ")" + memoryNote);
+        // Nothing against the data: read what is saved, and keep this run's changes in memory.
+        if (fs::exists(file, ec)) {
+            OpenError readError;
+            for (Access access : {Access::ReadOnly, Access::Immutable}) {
+                auto store = SqlitePrefStore::open(file, access, log, &readError);
+                if (!store) continue;
+                report("prefs: cannot write to " + file.string() + " (" + error.reason +
+                       "); the saved progress is read, but progress made now will not be saved");
+                return store;
+            }
+            error.reason += "; reading it: " + readError.reason;
+        }
+        report("prefs: cannot use " + file.string() + " (" + error.reason + ")" + memoryNote);
         return makeMemoryPrefStore();
     }
 
@@ -393,16 +510,16 @@ std::unique_ptr<PrefStore> openOrFallBack(const fs::path& dataDir, Log& log) {
     fs::path aside;
     std::string problem;
     if (!moveAside(file, &aside, &problem)) {
-        log.write(bad + " and could not be moved aside (" + problem + ")" + memoryNote);
+        report(bad + " and could not be moved aside (" + problem + ")" + memoryNote);
         return makeMemoryPrefStore();
     }
     const std::string moved = bad + "; moved it to " + aside.string();
     OpenError freshError;
-    if (auto store = SqlitePrefStore::open(file, &freshError)) {
-        log.write(moved + " and started a fresh store");
+    if (auto store = SqlitePrefStore::open(file, Access::ReadWrite, log, &freshError)) {
+        report(moved + " and started a fresh store");
         return store;
     }
-    log.write(moved + ", but a fresh store failed too (" + freshError.reason + ")" + memoryNote);
+    report(moved + ", but a fresh store failed too (" + freshError.reason + ")" + memoryNote);
     return makeMemoryPrefStore();
 }
 
@@ -413,8 +530,8 @@ std::unique_ptr<PrefStore> openSqlitePrefStore(const fs::path& dataDir, Log& log
         return openOrFallBack(dataDir, log);
     } catch (const std::exception& e) {
         // Only allocation can throw here; the game must still start.
-        log.write(std::string("prefs: cannot open the store (") + e.what() + ")" +
-                  "; keeping preferences in memory for this run");
+        log.write(oneLine(std::string("prefs: cannot open the store (") + e.what() + ")" +
+                          "; keeping preferences in memory for this run"));
         return makeMemoryPrefStore();
     }
 }

@@ -1,5 +1,6 @@
 #include "game/menu/DataGame.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/core/World.h"
@@ -20,7 +21,8 @@ void DataGame::SaveCoin(int coin) {
 }
 
 int DataGame::LoadCoin() {
-    return store().getInt("Coin", 0);
+    // A balance below 0 was never written by the game; it must not cost the player.
+    return std::max(store().getInt("Coin", 0), 0);
 }
 
 }  // namespace game

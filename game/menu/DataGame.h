@@ -7,6 +7,7 @@ namespace game {
 class DataGame : public engine::Component {
 public:
     static void SaveCoin(int coin);
+    // "Coin", default 0; a negative saved balance reads as 0.
     static int LoadCoin();
 };
 

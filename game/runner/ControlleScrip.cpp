@@ -165,6 +165,9 @@ void ControlleScrip::MoveForward() {
     anim.isGrounded(grounded);
     if (grounded) {
         moveDir = Vec3(0);
+        // An unused second jump ends with its airborne phase, so a later plain
+        // jump cannot take it after the power-up has run out.
+        jumpSecond = false;
         if (directInput == DirectionInput::Up) {
             Jump();
             if (isDoubleJump) jumpSecond = true;

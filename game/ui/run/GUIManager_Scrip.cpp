@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/menu/DataGame.h"
+#include "game/menu/SafeNumbers.h"
 #include "game/run/GameAttribute.h"
 #include "game/runner/ControlleScrip.h"
 #include "game/track/PatternystemScrip.h"
@@ -22,9 +24,22 @@ void setText(const engine::Ref<engine::Text>& t, std::string s) {
     if (t) t->text = std::move(s);
 }
 
-// Every number on these screens: the float converted toward zero, plain digits.
+// Every number on these screens: the float converted toward zero, plain digits
+// (saturating: a distance may grow without bound or come from the store).
 std::string whole(float v) {
-    return std::to_string(static_cast<long long>(std::trunc(static_cast<double>(v))));
+    return std::to_string(truncToWhole(v));
+}
+
+// The stored best distance; one that no run can have made (NaN, infinite,
+// negative) reads as 0, said once in the log.
+float savedRecord(engine::World& w) {
+    const float best = w.prefs().getFloat("record", 0);
+    if (std::isfinite(best) && best >= 0) return best;
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(best));
+    w.log().write(std::string("record: the saved best distance ") + text +
+                  " is not a distance; reading it as 0");
+    return 0;
 }
 
 // The in-run coin count: a float in its shortest plain decimal form (12 shows
@@ -126,12 +141,11 @@ void GUIManager_Scrip::showGameOver() {
     GameAttribute* r = GameAttribute::gameAttribute.get();
     const float coin = r ? r->coin : 0;
     const float distance = r ? r->distance : 0;
-    DataGame::SaveCoin(DataGame::LoadCoin() + static_cast<int>(std::trunc(coin)));
+    DataGame::SaveCoin(addCoins(DataGame::LoadCoin(), truncToInt(coin)));
     const int total = DataGame::LoadCoin();
-    engine::PrefStore& prefs = world().prefs();
-    float best = prefs.getFloat("record", 0);
+    float best = savedRecord(world());
     if (best < distance) {
-        prefs.setFloat("record", distance);
+        world().prefs().setFloat("record", distance);
         best = distance;
     }
     setText(txtBestScore, whole(best));

@@ -1,6 +1,9 @@
 #include "engine/prefs/PrefStore.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,12 +14,14 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <random>
 #include <regex>
 #include <variant>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/SqliteFaults.h"
 
 namespace {
 
@@ -284,6 +289,14 @@ TEST_F(SqlitePrefStoreTest, UnusableFileIsSetAsideAndAFreshStoreStarted) {
              bytes.replace(4096, 4096, randomBytes(4096, 3));  // page 2 holds the table
              writeBytes(file(), bytes);
          }},
+        {"a cell pointer off in the key index", false,
+         [&] {
+             writeValidStore();
+             std::string bytes = readBytes(file());
+             ASSERT_GE(bytes.size(), 3 * 4096u);
+             bytes[2 * 4096 + 8] ^= 1;  // page 3's first cell: its check report spans lines
+             writeBytes(file(), bytes);
+         }},
         {"table with another layout", false,
          [&] {
              writeValidStore();
@@ -307,6 +320,7 @@ TEST_F(SqlitePrefStoreTest, UnusableFileIsSetAsideAndAFreshStoreStarted) {
         const std::vector<fs::path> aside = setAside();
         ASSERT_EQ(aside.size(), 1u);
         const std::string& line = log_.captured()[0];
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << "one line: " << line;
         EXPECT_NE(line.find(file().string() + " "), std::string::npos) << line;
         EXPECT_NE(line.find(aside[0].string()), std::string::npos) << line;
         EXPECT_EQ(readBytes(aside[0]), damaged);
@@ -380,6 +394,168 @@ TEST_F(SqlitePrefStoreTest, StoreThatCannotBeMadeFallsBackToMemory) {
         c.prepare();
         expectMemoryFallback(c.dataDir, c.named.string());
     }
+}
+
+// ---- stores that cannot be written
+
+const nlohmann::json kSaved = {{"Coin", 120}, {"record", 42.5}, {"Player_1", "True"}};
+
+// The store as a finished session left it.
+void writeSaved(PrefStore& store) {
+    store.setInt("Coin", 120);
+    store.setFloat("record", 42.5f);
+    store.setString("Player_1", "True");
+}
+
+// Makes a folder and the files in it unwritable for real, for as long as it
+// lives: the immutable flag for root (whom permissions do not stop), the
+// permissions for anyone else.
+class Unwritable {
+public:
+    explicit Unwritable(std::vector<fs::path> paths) : paths_(std::move(paths)) {
+        for (const fs::path& p : paths_) set(p, true);
+    }
+    ~Unwritable() {
+        for (auto it = paths_.rbegin(); it != paths_.rend(); ++it) set(*it, false);
+    }
+    static bool refusesWrites(const fs::path& file) {
+        const int fd = ::open(file.c_str(), O_WRONLY);
+        if (fd < 0) return true;
+        ::close(fd);
+        return false;
+    }
+    // Whether the OS refuses a new file in `dir` now.
+    static bool refusesNewFiles(const fs::path& dir) {
+        const fs::path probe = dir / "probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0) return true;
+        ::close(fd);
+        fs::remove(probe);
+        return false;
+    }
+
+private:
+    void set(const fs::path& p, bool on) {
+        if (geteuid() != 0) {
+            const bool dir = fs::is_directory(p);
+            fs::permissions(p, on ? (dir ? fs::perms(0555) : fs::perms(0444))
+                                  : (dir ? fs::perms(0755) : fs::perms(0644)));
+            return;
+        }
+        const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0) return;
+        int flags = 0;
+        if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+    std::vector<fs::path> paths_;
+};
+
+class ReadOnlyStoreTest : public SqlitePrefStoreTest {
+protected:
+    // With the store unwritable as `makeUnwritable` leaves it until it
+    // returns: the saved values read, one line that says so, this run's
+    // writes read back, and the file untouched.
+    void expectReadOnlyStore(const std::function<std::shared_ptr<void>()>& makeUnwritable) {
+        writeSaved(*open());
+        const std::string saved = readBytes(file());
+        {
+            const std::shared_ptr<void> unwritable = makeUnwritable();
+            if (!unwritable) GTEST_SKIP() << "the OS here lets us write anyway";
+            auto store = open();
+            ASSERT_TRUE(store);
+            ASSERT_EQ(log_.captured().size(), 1u);
+            const std::string& line = log_.captured()[0];
+            EXPECT_NE(line.find(file().string()), std::string::npos) << line;
+            EXPECT_NE(line.find("will not be saved"), std::string::npos) << line;
+            EXPECT_EQ(store->toJson(), kSaved);
+            EXPECT_EQ(store->getInt("Coin"), 120);
+
+            store->setInt("Coin", 200);
+            store->setString("Player_2", "True");
+            store->setFloat("record", 50.5f);
+            store->setInt("record", 7);  // a later write of another kind wins
+            expectHolds(*store, "Coin", 200);
+            expectHolds(*store, "Player_2", std::string("True"));
+            expectHolds(*store, "record", 7);
+            EXPECT_EQ(
+                store->toJson(),
+                nlohmann::json(
+                    {{"Coin", 200}, {"record", 7}, {"Player_1", "True"}, {"Player_2", "True"}}));
+            EXPECT_EQ(log_.captured().size(), 1u) << "told once: " << log_.captured().back();
+        }
+        EXPECT_EQ(readBytes(file()), saved);
+        EXPECT_TRUE(setAside().empty());
+        EXPECT_EQ(open()->toJson(), kSaved);
+        EXPECT_TRUE(log_.captured().empty());
+    }
+};
+
+TEST_F(ReadOnlyStoreTest, AFolderTheFileLayerRefusesToWriteIsRead) {
+    expectReadOnlyStore([&] {
+        auto faults = std::make_shared<engine::SqliteFaults>();
+        faults->readOnly(dataDir());
+        return faults;
+    });
+}
+
+TEST_F(ReadOnlyStoreTest, AFolderAndFileTheOsRefusesToWriteAreRead) {
+    struct Case {
+        const char* what;
+        bool folder, file;
+    } cases[] = {{"folder and file", true, true}, {"file", false, true}, {"folder", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dataDir());
+        expectReadOnlyStore([&]() -> std::shared_ptr<void> {
+            std::vector<fs::path> paths;
+            if (c.folder) paths.push_back(dataDir());
+            if (c.file) paths.push_back(file());
+            auto unwritable = std::make_shared<Unwritable>(paths);
+            const bool refused = c.folder ? Unwritable::refusesNewFiles(dataDir())
+                                          : Unwritable::refusesWrites(file());
+            return refused ? unwritable : nullptr;
+        });
+        if (HasFatalFailure() || IsSkipped()) return;
+    }
+}
+
+TEST_F(SqlitePrefStoreTest, AFullDiskKeepsThisRunsWritesInMemoryAndSaysSoOnce) {
+    engine::SqliteFaults faults;
+    {
+        auto store = open();
+        writeSaved(*store);
+        faults.diskFull(true);
+        store->setInt("Coin", 200);
+        ASSERT_EQ(log_.captured().size(), 1u);
+        const std::string& line = log_.captured()[0];
+        EXPECT_NE(line.find(file().string()), std::string::npos) << line;
+        EXPECT_NE(line.find("full"), std::string::npos) << line;
+        store->setString("Player_2", "True");
+        store->setFloat("record", 50.5f);
+        EXPECT_EQ(log_.captured().size(), 1u) << "told once";
+        expectHolds(*store, "Coin", 200);
+        expectHolds(*store, "Player_2", std::string("True"));
+        EXPECT_EQ(
+            store->toJson(),
+            nlohmann::json(
+                {{"Coin", 200}, {"record", 50.5}, {"Player_1", "True"}, {"Player_2", "True"}}));
+
+        // Room again: later writes are saved; one that failed counts as saved once written again.
+        faults.diskFull(false);
+        store->setInt("lootbox", 3);
+        store->setFloat("record", 60.5f);
+        expectHolds(*store, "record", 60.5f);
+        EXPECT_EQ(log_.captured().size(), 1u);
+    }
+    EXPECT_TRUE(engine::checkSqliteIntegrity(file()));
+    EXPECT_EQ(
+        open()->toJson(),
+        nlohmann::json({{"Coin", 120}, {"record", 60.5}, {"Player_1", "True"}, {"lootbox", 3}}));
+    EXPECT_TRUE(setAside().empty());
 }
 
 TEST_F(SqlitePrefStoreTest, UnwritableDirectoryFallsBackToMemory) {

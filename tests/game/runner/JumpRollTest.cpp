@@ -81,6 +81,36 @@ TEST(Jumps, TheSecondJumpIsArmedOnlyByAGroundJumpWithTheDoubleJump) {
     }
 }
 
+TEST(Jumps, AnUnusedSecondJumpIsDroppedOnLanding) {
+    struct Case {
+        const char* what;
+        bool powerUpAtTheNextJump;  // isDoubleJump when the next ground jump starts
+        bool secondJump;
+    } cases[] = {
+        {"power-up ended before the next jump", false, false},
+        {"power-up still on: the next jump arms its own", true, true},
+    };
+    for (const Case& c : cases) {
+        RunRig rig;
+        rig.startRunning();
+        rig.runner->isDoubleJump = true;
+        jumpFromTheGround(rig);
+        ASSERT_TRUE(Access::jumpSecond(*rig.runner)) << c.what;
+        rig.land();
+        rig.frame();  // the first movement frame on the ground
+        EXPECT_FALSE(Access::jumpSecond(*rig.runner)) << c.what << ": dropped on landing";
+        rig.runner->isDoubleJump = c.powerUpAtTheNextJump;
+        jumpFromTheGround(rig);
+        rig.clearTriggers();
+        float expected = vy(rig);
+        if (c.secondJump) expected += 1.15f * kJump;
+        expected -= kGravity * kDtf;
+        rig.press(Key::Up);
+        EXPECT_FLOAT_EQ(vy(rig), expected) << c.what;
+        EXPECT_EQ(rig.trigger("onRoll"), c.secondJump) << c.what;
+    }
+}
+
 TEST(Jumps, TheDoubleJumpPowerUpArmsTheSecondJump) {
     RunRig rig;
     rig.startRunning();

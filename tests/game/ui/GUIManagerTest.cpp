@@ -1,6 +1,8 @@
 // The run scene's screens: the loading bar, the head-up display with its
 // power-up bars, pause and restart, and the game-over panel that banks the
 // run's coins and keeps the best distance in the preference store.
+#include <climits>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -143,6 +145,88 @@ TEST(GameOver, BanksTheCoinsKeepsTheRecordAndShowsThePanel) {
         EXPECT_EQ(store.writes["Coin"], 1) << c.what << ": banked once";
         EXPECT_FALSE(s.on(s.gui->UI_Game)) << c.what;
         EXPECT_TRUE(s.on(s.gui->UI_GameOver)) << c.what;
+    }
+}
+
+TEST(GameOver, BankingSaturatesAndANegativeBalanceCountsAs0) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        int banked;
+        float coin;
+        int total;
+    } cases[] = {
+        {INT_MAX - 5, 10, INT_MAX},
+        {INT_MAX, 1, INT_MAX},
+        {100, 3e9f, INT_MAX},
+        {100, 1e30f, INT_MAX},
+        {7, inf, INT_MAX},
+        {7, std::numeric_limits<float>::quiet_NaN(), 7},
+        {-50, 10, 10},
+        {INT_MIN, 0, 0},
+        {0, 12.9f, 12},
+    };
+    for (const Case& c : cases) {
+        CountingPrefs store;
+        store.setInt("Coin", c.banked);
+        Screens s(true, &store);
+        s.rig.state->coin = c.coin;
+        s.gui->showGameOver();
+        EXPECT_EQ(store.getInt("Coin", -1), c.total) << c.banked << " + " << c.coin;
+        EXPECT_EQ(s.text(s.gui->txtTotalCoins), std::to_string(c.total)) << c.banked;
+    }
+}
+
+TEST(GameOver, ASavedRecordThatIsNoDistanceReadsAs0WithOneLogLine) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float record, distance;
+        const char* best;
+        float recordAfter;
+        size_t lines;
+    } cases[] = {
+        {std::numeric_limits<float>::quiet_NaN(), 42.5f, "42", 42.5f, 1},
+        {inf, 42.5f, "42", 42.5f, 1},
+        {-inf, 42.5f, "42", 42.5f, 1},
+        {-3, 42.5f, "42", 42.5f, 1},
+        {-3, 0, "0", -3, 1},
+        {0, 42.5f, "42", 42.5f, 0},
+        {200, 42.5f, "200", 200, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.record) + " then a run of " + std::to_string(c.distance));
+        CountingPrefs store;
+        store.setFloat("record", c.record);
+        Screens s(true, &store);
+        s.rig.log.clearCaptured();
+        s.rig.state->distance = c.distance;
+        s.gui->showGameOver();
+        EXPECT_EQ(s.text(s.gui->txtBestScore), c.best);
+        EXPECT_EQ(store.getFloat("record", -1), c.recordAfter);
+        size_t lines = 0;
+        for (const std::string& line : s.rig.log.captured()) lines += line.starts_with("record: ");
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(s.rig.log.captured().size(), c.lines) << "nothing else is logged";
+    }
+}
+
+TEST(GameOver, DistancesPastAnyIntegerShowSaturated) {
+    struct Case {
+        float distance;
+        const char* text;
+    } cases[] = {
+        {3e9f, "3000000000"},
+        {1e30f, "9223372036854775807"},
+        {std::numeric_limits<float>::infinity(), "9223372036854775807"},
+        {-1e30f, "-9223372036854775808"},
+        {std::numeric_limits<float>::quiet_NaN(), "0"},
+    };
+    for (const Case& c : cases) {
+        Screens s;
+        s.rig.state->distance = c.distance;
+        s.rig.frame();
+        EXPECT_EQ(s.text(s.gui->txtDistance), c.text) << c.distance;
+        s.gui->showGameOver();
+        EXPECT_EQ(s.text(s.gui->txtScore), c.text) << c.distance;
     }
 }
 
