@@ -9,6 +9,7 @@
 #include "engine/scene/Assets.h"
 #include "game/ads/AdsScrip.h"
 #include "game/menu/DataGame.h"
+#include "game/menu/SafeNumbers.h"
 
 namespace game {
 
@@ -94,8 +95,7 @@ void LootBoxScripControlle::collect() {
                                     "\" names no amount; nothing added");
                 amount = 0;
             }
-            const int balance = DataGame::LoadCoin();
-            const int total = balance > INT32_MAX - amount ? INT32_MAX : balance + amount;
+            const int total = addCoins(DataGame::LoadCoin(), amount);
             DataGame::SaveCoin(total);
             world().log().write("Coins : " + std::to_string(total));
         } else {

@@ -8,6 +8,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/services/Advertising.h"
 #include "game/menu/DataGame.h"
+#include "game/menu/SafeNumbers.h"
 
 namespace game {
 
@@ -158,9 +159,7 @@ void ShopCharacterV2bug::CompleteMethod(bool completed, const std::string& adver
     world().log().write("Closed rewarded from: " + advertiser + " -> Completed " +
                         (completed ? "True" : "False"));
     if (!completed) return;
-    const int balance = DataGame::LoadCoin();
-    // Saturates: a balance near the top of the range stays at its maximum.
-    const int total = balance > INT32_MAX - 100 ? INT32_MAX : balance + 100;
+    const int total = addCoins(DataGame::LoadCoin(), 100);
     DataGame::SaveCoin(total);
     coin = total;
     if (engine::Text* t = txtTotalCoin.get()) t->text = std::to_string(total);

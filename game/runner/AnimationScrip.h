@@ -23,7 +23,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/scene/AssetRef.h"
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
+#include "engine/core/ContentError.h"
 #include "game/run/GameAttribute.h"
 #include "game/runner/AnimationScrip.h"
 #include "game/runner/ControlleScrip.h"
