@@ -1,0 +1,204 @@
+// Fuzzes the content loaders: the first byte picks an asset kind, the rest is
+// that file's content. The file is written into a private copy of the assets
+// folder and read through the entry the game uses for that kind, so it may
+// refer to the real templates, materials, clips and pictures. Success and
+// ContentError are the two answers; anything else is a finding.
+//
+// Kind bytes (any other byte picks kind byte % count, in this order):
+//   s scene   t template   c clip   a animation controller   m material
+//   o model   i item pattern   b building pattern   p project.json
+//   x texture (PNG)   f font (TTF)   w sound (WAV or Ogg Vorbis)
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/core/World.h"
+#include "engine/render/Font.h"
+#include "engine/render/Material.h"
+#include "engine/render/Model.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/ContentError.h"
+#include "engine/scene/SceneLoader.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A copy of the assets folder (the fuzzed files must not land in the source
+// tree), and a folder of its own for project.json, which every Assets reads.
+struct Roots {
+    fs::path assets;
+    fs::path project;
+};
+
+std::unique_ptr<engine::World> makeWorld(engine::Assets& assets) {
+    engine::WorldConfig wc;
+    wc.assets = &assets;
+    wc.log = &fuzz::quietLog();
+    auto world = std::make_unique<engine::World>(wc);
+    // As the app does: made up front, not first from inside a component's hook.
+    engine::renderWorldOf(*world);
+    return world;
+}
+
+// A scene holding the run scene's track generator, with one of its pattern
+// lists replaced by `include` alone, so a pattern is read by the scene loader
+// and checked against the real templates as the run scene's patterns are.
+void writePatternScene(const fs::path& assets, const char* scene, const char* field,
+                       const char* include) {
+    std::ifstream in(assets / "scenes/GamePlay.json");
+    const nlohmann::json gamePlay = nlohmann::json::parse(in);
+    for (const nlohmann::json& object : gamePlay["objects"])
+        for (const nlohmann::json& component : object.value("components", nlohmann::json::array()))
+            if (component.value("type", "") == "PatternystemScrip") {
+                nlohmann::json generator = component;
+                generator[field] = nlohmann::json::array({{{"$include", include}}});
+                const nlohmann::json out = {
+                    {"objects", {{{"name", "PatternSystem"}, {"components", {generator}}}}}};
+                std::ofstream(assets / scene) << out.dump(1);
+                return;
+            }
+    std::fprintf(stderr, "no PatternystemScrip in scenes/GamePlay.json\n");
+    std::exit(1);
+}
+
+Roots makeRoots() {
+    char pattern[] = "/tmp/lr-fuzz-content-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (!made) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    Roots r{fs::path(made) / "assets", fs::path(made) / "project"};
+    fs::copy(engine::Assets::defaultRoot(), r.assets, fs::copy_options::recursive);
+    for (const char* dir :
+         {"templates/fuzz", "anim/fuzz", "materials/fuzz", "models/fuzz", "textures/fuzz",
+          "fonts/fuzz", "audio/fuzz", "patterns/items", "patterns/buildings"})
+        fs::create_directories(r.assets / dir);
+    fs::create_directories(r.project);
+    writePatternScene(r.assets, "scenes/FuzzItems.json", "patternItem",
+                      "patterns/items/fuzz-input.json");
+    writePatternScene(r.assets, "scenes/FuzzBuildings.json", "patternBuilding",
+                      "patterns/buildings/fuzz-input.json");
+    return r;
+}
+
+const Roots& roots() {
+    // Never destroyed: the clean-up at exit still needs the path.
+    static const Roots& r = *new Roots(makeRoots());
+    static const bool cleanUp = [] {
+        // The copy goes when the run ends; a crash leaves it for a look.
+        return std::atexit([] {
+                   std::error_code ec;
+                   fs::remove_all(roots().assets.parent_path(), ec);
+               }) == 0;
+    }();
+    (void)cleanUp;
+    return r;
+}
+
+void write(const fs::path& file, const uint8_t* data, size_t size) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+struct Kind {
+    char tag;
+    const char* name;
+    const char* file;  // relative to the assets copy (project.json: to its own folder)
+    void (*load)(engine::Assets& assets, const std::string& file);
+};
+
+void loadScene(engine::Assets& assets, const std::string&) {
+    auto world = makeWorld(assets);
+    world->loadSceneNow("Fuzz");
+}
+
+void loadTemplate(engine::Assets& assets, const std::string&) {
+    auto world = makeWorld(assets);
+    // Read and checked, then one copy made, as a spawner would.
+    const engine::Template& t = assets.templ(*world, "fuzz/Input");
+    world->instantiate(t);
+}
+
+template <class T>
+void loadAsset(engine::Assets& assets, const std::string& file) {
+    assets.get<T>(file);
+}
+
+void loadItemPattern(engine::Assets& assets, const std::string&) {
+    auto world = makeWorld(assets);
+    world->loadSceneNow("FuzzItems");
+}
+
+void loadBuildingPattern(engine::Assets& assets, const std::string&) {
+    auto world = makeWorld(assets);
+    world->loadSceneNow("FuzzBuildings");
+}
+
+void loadProject(engine::Assets&, const std::string&) {
+    engine::Assets project(roots().project);
+}
+
+constexpr Kind kKinds[] = {
+    {'s', "scene", "scenes/Fuzz.json", loadScene},
+    {'t', "template", "templates/fuzz/Input.json", loadTemplate},
+    {'c', "clip", "anim/fuzz/Input.clip.json", loadAsset<engine::AnimationClip>},
+    {'a', "controller", "anim/fuzz/Input.controller.json", loadAsset<engine::AnimatorController>},
+    {'m', "material", "materials/fuzz/Input.mat.json", loadAsset<engine::Material>},
+    {'o', "model", "models/fuzz/Input.model.json", loadAsset<engine::Model>},
+    {'i', "item pattern", "patterns/items/fuzz-input.json", loadItemPattern},
+    {'b', "building pattern", "patterns/buildings/fuzz-input.json", loadBuildingPattern},
+    {'p', "project", "project.json", loadProject},
+    {'x', "texture", "textures/fuzz/Input.png", loadAsset<engine::TextureImage>},
+    {'f', "font", "fonts/fuzz/Input.ttf", loadAsset<engine::Font>},
+    {'w', "sound", "audio/fuzz/Input.wav", loadAsset<engine::AudioClip>},
+};
+constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
+
+const Kind& kindOf(uint8_t byte) {
+    for (const Kind& k : kKinds)
+        if (k.tag == byte) return k;
+    return kKinds[byte % kKindCount];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::setUp();
+    roots();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const Kind& kind = kindOf(data[0]);
+    const bool isProject = kind.load == loadProject;
+    write((isProject ? roots().project : roots().assets) / kind.file, data + 1, size - 1);
+    try {
+        // A fresh Assets each time: it keeps what it has read.
+        engine::Assets assets(roots().assets);
+        kind.load(assets, kind.file);
+    } catch (const engine::ContentError& e) {
+        // The answer for bad content.
+        if (fuzz::verbose()) std::fprintf(stderr, "refused (%s): %s\n", kind.name, e.what());
+    } catch (...) {
+        fuzz::escaped(kind.name, std::current_exception());
+    }
+    return 0;
+}
