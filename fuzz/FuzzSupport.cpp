@@ -32,7 +32,26 @@ void configure(engine::Log& log) {
         log.setSink([](std::string_view) {});
 }
 
+// Whether `item` is one of the comma-separated entries of the variable.
+bool listed(const char* variable, std::string_view item) {
+    const char* v = std::getenv(variable);
+    if (!v) return false;
+    std::string_view list = v;
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        if (list.substr(0, comma) == item) return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
 }  // namespace
+
+bool skipped(char tag) {
+    const char* v = std::getenv("LR_FUZZ_SKIP");
+    return v && tag != 0 && std::string_view(v).find(tag) != std::string_view::npos;
+}
 
 void setUp() {
     static const bool done = [] {
@@ -65,6 +84,7 @@ void escaped(std::string_view where, std::exception_ptr e) {
         type = status == 0 && name ? name : t->name();
         std::free(name);
     }
+    if (listed("LR_FUZZ_TOLERATE", type)) return;
     try {
         std::rethrow_exception(e);
     } catch (const std::exception& x) {

@@ -21,7 +21,14 @@ engine::Log& quietLog();
 // an input was turned down.
 bool verbose();
 
-// Reports an exception that no caller is allowed to see, then aborts.
-[[noreturn]] void escaped(std::string_view where, std::exception_ptr e);
+// Reports an exception that no caller is allowed to see, then aborts; call it
+// inside the catch block. For triage while a known finding awaits its fix,
+// LR_FUZZ_TOLERATE="TYPE,TYPE" names exception types (as printed) that only
+// count as a refusal.
+void escaped(std::string_view where, std::exception_ptr e);
+
+// LR_FUZZ_SKIP="LETTERS": inputs whose first byte is one of these are ignored
+// (the content target's kinds), to look past a kind that is known to crash.
+bool skipped(char tag);
 
 }  // namespace fuzz

@@ -122,6 +122,9 @@ struct Kind {
     const char* name;
     const char* file;  // relative to the assets copy (project.json: to its own folder)
     void (*load)(engine::Assets& assets, const std::string& file);
+    // The file is only ever read through includes, which Assets does not keep,
+    // so one Assets (and the real templates it has checked) serves every input.
+    bool sharedAssets = false;
 };
 
 void loadScene(engine::Assets& assets, const std::string&) {
@@ -162,8 +165,8 @@ constexpr Kind kKinds[] = {
     {'a', "controller", "anim/fuzz/Input.controller.json", loadAsset<engine::AnimatorController>},
     {'m', "material", "materials/fuzz/Input.mat.json", loadAsset<engine::Material>},
     {'o', "model", "models/fuzz/Input.model.json", loadAsset<engine::Model>},
-    {'i', "item pattern", "patterns/items/fuzz-input.json", loadItemPattern},
-    {'b', "building pattern", "patterns/buildings/fuzz-input.json", loadBuildingPattern},
+    {'i', "item pattern", "patterns/items/fuzz-input.json", loadItemPattern, true},
+    {'b', "building pattern", "patterns/buildings/fuzz-input.json", loadBuildingPattern, true},
     {'p', "project", "project.json", loadProject},
     {'x', "texture", "textures/fuzz/Input.png", loadAsset<engine::TextureImage>},
     {'f', "font", "fonts/fuzz/Input.ttf", loadAsset<engine::Font>},
@@ -188,12 +191,27 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const Kind& kind = kindOf(data[0]);
+    if (fuzz::skipped(kind.tag)) return 0;
     const bool isProject = kind.load == loadProject;
-    write((isProject ? roots().project : roots().assets) / kind.file, data + 1, size - 1);
+    const fs::path file = (isProject ? roots().project : roots().assets) / kind.file;
+    write(file, data + 1, size - 1);
+    // Gone after the input, so the next one cannot refer to it.
+    struct Remove {
+        const fs::path& file;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove(file, ec);
+        }
+    } remove{file};
     try {
-        // A fresh Assets each time: it keeps what it has read.
-        engine::Assets assets(roots().assets);
-        kind.load(assets, kind.file);
+        if (kind.sharedAssets) {
+            static engine::Assets shared(roots().assets);
+            kind.load(shared, kind.file);
+        } else {
+            // A fresh Assets otherwise: it keeps what it has read.
+            engine::Assets assets(roots().assets);
+            kind.load(assets, kind.file);
+        }
     } catch (const engine::ContentError& e) {
         // The answer for bad content.
         if (fuzz::verbose()) std::fprintf(stderr, "refused (%s): %s\n", kind.name, e.what());

@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     } catch (...) {
         fuzz::escaped("parse", std::current_exception());
+        return 0;
     }
 
     try {
