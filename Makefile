@@ -73,7 +73,6 @@ clean:
 # these targets check for them.
 FUZZ_PACKAGES := clang libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_BUILD := build-fuzz
-SOAK_BUILD := build-soak
 FUZZ_TARGETS := content script
 FUZZ_SECONDS ?= 60
 # Inputs each target runs in fuzz-ci (a minute or two each here), from a fixed seed.
@@ -127,8 +126,10 @@ fuzz-ci: fuzz-build
 	    -dict=fuzz/$(t).dict -artifact_prefix=$(FUZZ_BUILD)/findings/$(t)/ $(FUZZ_FLAGS) \
 	    $(FUZZ_BUILD)/ci-corpus/$(t) fuzz/corpus/$(t);)
 
-# A million headless frames of the run scene under a random bot, memory watched.
+# A million headless frames of the run scene under a random bot, memory watched
+# (about half a minute here). Built in the plain build folder, so after `make
+# test` it costs one more program, not another build.
 soak: deps
-	cmake -S . -B $(SOAK_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	cmake --build $(SOAK_BUILD) -j $(JOBS) --target lr_soak
-	./$(SOAK_BUILD)/lr_soak $(SOAK_ARGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target lr_soak
+	./$(BUILD)/lr_soak $(SOAK_ARGS)

@@ -34,7 +34,12 @@ struct Options {
     uint64_t seed = 1;
     int64_t every = 50'000;
     int64_t warmup = 100'000;
-    double boundMb = 32;
+    // Growth allowed after the warm-up. The pools and the world's lists take
+    // their room up front, so a run that plays on allocates nothing for good;
+    // measured, a million frames settle within about 1 MB of the warm-up's
+    // size. A leak of 8 bytes a frame, or of a scene's objects at each trip to
+    // the menu, breaks this.
+    double boundMb = 4;
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -99,14 +104,17 @@ public:
             // one time in eight, leave for the menu).
             if (++framesOver_ == 60) {
                 ++gamesOver_;
-                if (roll(8) == 0)
+                if (roll(8) == 0) {
+                    ++stats_.menuTrips;
                     gui->clickExit();
-                else
+                } else {
                     gui->clickRestart();
+                }
             }
             return;
         }
         framesOver_ = 0;
+        stats_.furthest = std::max(stats_.furthest, static_cast<double>(run->distance));
         if (run->pause) {
             if (--resumeIn_ <= 0) gui->clickResume();
             return;
@@ -119,17 +127,25 @@ public:
                                                      engine::Key::Up, engine::Key::Down};
             held_ = kMoves[roll(4)];
             input.keyDown(held_);
+            ++stats_.moves;
             releaseAt_ = frame + 1 + roll(2);
         } else if (pick < 90) {
             gui->clickPause();
+            ++stats_.pauses;
             resumeIn_ = 10 + roll(120);
         } else if (pick < 95) {
             world.broadcastAppPause(true);
+            ++stats_.appPauses;
             appPaused_ = true;
             resumeIn_ = 10 + roll(120);
         }
     }
+    struct Stats {
+        int64_t moves = 0, pauses = 0, appPauses = 0, menuTrips = 0;
+        double furthest = 0;  // the longest run's distance, units
+    };
     int64_t gamesOver() const { return gamesOver_; }
+    const Stats& stats() const { return stats_; }
 
 private:
     int roll(int n) { return static_cast<int>(rng_() % static_cast<uint64_t>(n)); }
@@ -143,6 +159,7 @@ private:
     int framesOver_ = 0;
     int framesAway_ = 0;
     int64_t gamesOver_ = 0;
+    Stats stats_;
 };
 
 }  // namespace
@@ -192,6 +209,13 @@ int main(int argc, char** argv) {
         if (frame > o.warmup) peak = std::max(peak, rss);
     }
     world.broadcastAppQuit();
+    const Bot::Stats& st = bot.stats();
+    std::printf(
+        "soak: %lld moves, %lld pauses, %lld app pauses, %lld games over, %lld trips to "
+        "the menu; longest run %.0f units\n",
+        static_cast<long long>(st.moves), static_cast<long long>(st.pauses),
+        static_cast<long long>(st.appPauses), static_cast<long long>(bot.gamesOver()),
+        static_cast<long long>(st.menuTrips), st.furthest);
     if (baseline < 0) {
         std::printf("soak: no memory check (the run ended inside the warm-up)\n");
         return 0;
