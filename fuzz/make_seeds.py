@@ -137,6 +137,12 @@ SCRIPTS = {
     "sets.txt": "1 set GameAttribute.ageless true\n2 set GameAttribute.speed 12.5\n"
                 "3 set PatternystemScrip.patternItem [{}]\n4 set GameAttribute.life 0\n",
     "app.txt": "# the app leaves and comes back\n3 app_pause\n6 app_resume\n9 screenshot x.png\n",
+    "play.txt": "# the run starts near frame 410\n430 key_down Left\n431 key_up Left\n"
+                "450 key_down Up\n451 key_up Up\n470 set GameAttribute.speed 30\n"
+                "480 call GUIManager_Scrip.clickPause\n500 call GUIManager_Scrip.clickResume\n"
+                "520 app_pause\n530 app_resume\n550 key_down Down\n551 key_up Down\n"
+                "570 pointer_down 270 400\n571 pointer_move 400 410\n572 pointer_up\n"
+                "590 set GameAttribute.life 0\n600 call GUIManager_Scrip.clickRestart\n",
     "mixed.txt": "10 key_down Left   # a comment\n\n11 key_up Left\n"
                  "12 set GameAttribute.pause false\n12 call GameAttribute.Resume\n",
 }

@@ -4,8 +4,10 @@
 // (std::runtime_error naming the line) and a clean run are the two answers;
 // anything else is a finding.
 //
-// Only the first kMaxFrames frames run, so lines after them are parsed but not
-// applied; the seeds keep their frame numbers small.
+// A script runs to its last line but no further than kMaxFrames: the track
+// finishes loading near frame 400 and the runner sets off then, so a script
+// can reach three seconds of play. Lines after the cap are parsed, not
+// applied. Short scripts cost a twentieth of a second, the longest a third.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +26,7 @@
 
 namespace {
 
-constexpr int64_t kMaxFrames = 40;
+constexpr int64_t kMaxFrames = 600;
 constexpr double kFrameSeconds = 1.0 / 60;
 
 engine::Assets& assets() {
