@@ -75,9 +75,9 @@ FUZZ_PACKAGES := clang libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_BUILD := build-fuzz
 FUZZ_TARGETS := content script
 FUZZ_SECONDS ?= 60
-# Inputs each target runs in fuzz-ci (a minute or two each here), from a fixed seed.
-FUZZ_RUNS_content ?= 60000
-FUZZ_RUNS_script ?= 3000
+# Inputs each target runs in fuzz-ci, from a fixed seed: measured, 100 s each here.
+FUZZ_RUNS_content ?= 40000
+FUZZ_RUNS_script ?= 4000
 FUZZ_FLAGS ?=
 SOAK_ARGS ?=
 FUZZ_CCACHE := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
