@@ -8,7 +8,7 @@ target=$1
 shift
 for input in "$@"; do
   out=$(UBSAN_OPTIONS=print_stacktrace=1 "$target" "$input" 2>&1)
-  first=$(printf '%s\n' "$out" | grep -m1 -E '==lr-fuzz==|runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|ERROR: libFuzzer' )
+  first=$(printf '%s\n' "$out" | grep -m1 -E 'Assertion .* failed|==lr-fuzz==|runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|ERROR: libFuzzer' )
   frames=$(printf '%s\n' "$out" | grep -E '^ +#[0-9]+ .*/(engine|game)/[^ ]*\.(cpp|h):[0-9]+' | head -n 3 | sed -E 's/^ +#[0-9]+ 0x[0-9a-f]+ in /    /')
   printf '%s\n  %s\n%s\n' "$input" "${first:-no finding}" "$frames"
 done
