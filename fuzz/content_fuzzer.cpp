@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <unistd.h>
@@ -144,6 +145,20 @@ void loadAsset(engine::Assets& assets, const std::string& file) {
     assets.get<T>(file);
 }
 
+// A font is loaded as the widget overlay loads it (its own copy, as drawing
+// bakes glyphs into it), then measured and drawn into its atlas as a text
+// widget does: most glyph tables are only read then.
+void loadFont(engine::Assets& assets, const std::string& file) {
+    const std::unique_ptr<engine::Font> loaded = engine::Font::loadAsset(assets, file);
+    engine::Font& font = *loaded;
+    const std::string_view text = "Score 0123456789 AV \xc3\xa9";
+    font.lineWidth(text, 40);
+    font.lineHeight(40);
+    engine::GlyphAtlas& atlas = font.atlas(40);
+    for (size_t i = 0; i < text.size();)
+        atlas.glyph(font.glyphIndex(engine::nextCodepoint(text, i)));
+}
+
 void loadItemPattern(engine::Assets& assets, const std::string&) {
     auto world = makeWorld(assets);
     world->loadSceneNow("FuzzItems");
@@ -169,7 +184,7 @@ constexpr Kind kKinds[] = {
     {'b', "building pattern", "patterns/buildings/fuzz-input.json", loadBuildingPattern, true},
     {'p', "project", "project.json", loadProject},
     {'x', "texture", "textures/fuzz/Input.png", loadAsset<engine::TextureImage>},
-    {'f', "font", "fonts/fuzz/Input.ttf", loadAsset<engine::Font>},
+    {'f', "font", "fonts/fuzz/Input.ttf", loadFont},
     {'w', "sound", "audio/fuzz/Input.wav", loadAsset<engine::AudioClip>},
 };
 constexpr size_t kKindCount = sizeof kKinds / sizeof kKinds[0];
