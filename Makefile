@@ -75,9 +75,10 @@ FUZZ_PACKAGES := clang libfuzzer-14-dev libclang-rt-14-dev
 FUZZ_BUILD := build-fuzz
 FUZZ_TARGETS := content script
 FUZZ_SECONDS ?= 60
-# Inputs each target runs in fuzz-ci, from a fixed seed: measured, 100 s each here.
+# Inputs each target runs in fuzz-ci, from a fixed seed (seeds included): measured,
+# about 100 s the content target and 130 s the script target here.
 FUZZ_RUNS_content ?= 40000
-FUZZ_RUNS_script ?= 4000
+FUZZ_RUNS_script ?= 3000
 FUZZ_FLAGS ?=
 SOAK_ARGS ?=
 FUZZ_CCACHE := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
@@ -104,6 +105,8 @@ fuzz-build: fuzz-deps
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" $(FUZZ_CCACHE) $(CMAKE_FLAGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target lr_fuzzers
 
+# Seeds: fuzz/corpus/TARGET (written by fuzz/make_seeds.py) and, when there is
+# one, fuzz/corpus/TARGET-grown (inputs earlier runs found, merged).
 # Each target for FUZZ_SECONDS; new inputs go to $(FUZZ_BUILD)/corpus, findings
 # to $(FUZZ_BUILD)/findings. Every target runs; the command fails if one found something.
 fuzz: fuzz-build
@@ -112,7 +115,8 @@ fuzz: fuzz-build
 	  echo "== fuzz $$t for $(FUZZ_SECONDS) s"; \
 	  $(FUZZ_ENV) ./$(FUZZ_BUILD)/lr_fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
 	    -dict=fuzz/$$t.dict -artifact_prefix=$(FUZZ_BUILD)/findings/$$t/ $(FUZZ_FLAGS) \
-	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t || failed="$$failed $$t"; \
+	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t $$(ls -d fuzz/corpus/$$t-grown 2>/dev/null) \
+	    || failed="$$failed $$t"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "fuzz: findings in:$$failed (see $(FUZZ_BUILD)/findings)"; exit 1; fi
 
@@ -124,7 +128,7 @@ fuzz-ci: fuzz-build
 	  echo "== fuzz-ci $(t): $(FUZZ_RUNS_$(t)) inputs"; \
 	  $(FUZZ_ENV) ./$(FUZZ_BUILD)/lr_fuzz_$(t) -runs=$(FUZZ_RUNS_$(t)) -seed=1 -timeout=30 \
 	    -dict=fuzz/$(t).dict -artifact_prefix=$(FUZZ_BUILD)/findings/$(t)/ $(FUZZ_FLAGS) \
-	    $(FUZZ_BUILD)/ci-corpus/$(t) fuzz/corpus/$(t);)
+	    $(FUZZ_BUILD)/ci-corpus/$(t) fuzz/corpus/$(t) $(wildcard fuzz/corpus/$(t)-grown);)
 
 # A million headless frames of the run scene under a random bot, memory watched
 # (about half a minute here). Built in the plain build folder, so after `make
