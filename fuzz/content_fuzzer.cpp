@@ -8,6 +8,7 @@
 //   s scene   t template   c clip   a animation controller   m material
 //   o model   i item pattern   b building pattern   p project.json
 //   x texture (PNG)   f font (TTF)   w sound (WAV or Ogg Vorbis)
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <system_error>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -78,9 +80,27 @@ void writePatternScene(const fs::path& assets, const char* scene, const char* fi
     std::exit(1);
 }
 
+constexpr std::string_view kCopyPrefix = "lr-fuzz-content-";
+
+// A crash skips the clean-up at exit, and every copy is a few MB: copies whose
+// process is gone (the pid is in the name) go when the next run starts.
+void removeCopiesOfDeadRuns(const fs::path& tmp) {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(tmp, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kCopyPrefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + kCopyPrefix.size(), nullptr, 10);
+        if (pid <= 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+            fs::remove_all(entry.path(), ec);
+    }
+}
+
 Roots makeRoots() {
-    char pattern[] = "/tmp/lr-fuzz-content-XXXXXX";
-    const char* made = mkdtemp(pattern);
+    const fs::path tmp = "/tmp";
+    removeCopiesOfDeadRuns(tmp);
+    std::string pattern =
+        (tmp / (std::string(kCopyPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
+    const char* made = mkdtemp(pattern.data());
     if (!made) {
         std::perror("mkdtemp");
         std::exit(1);
@@ -103,7 +123,7 @@ const Roots& roots() {
     // Never destroyed: the clean-up at exit still needs the path.
     static const Roots& r = *new Roots(makeRoots());
     static const bool cleanUp = [] {
-        // The copy goes when the run ends; a crash leaves it for a look.
+        // The copy goes when the run ends (after a crash, when the next starts).
         return std::atexit([] {
                    std::error_code ec;
                    fs::remove_all(roots().assets.parent_path(), ec);
