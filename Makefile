@@ -67,3 +67,73 @@ format:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+
+# ---- fuzzing and soak (cmake/Fuzz.cmake; docs/testing.md) -------------------
+# The fuzzers need clang 14 and libFuzzer on top of the packages above; only
+# these targets check for them.
+FUZZ_PACKAGES := clang libfuzzer-14-dev libclang-rt-14-dev
+FUZZ_BUILD := build-fuzz
+FUZZ_TARGETS := content script
+FUZZ_SECONDS ?= 60
+# Inputs each target runs in fuzz-ci, from a fixed seed (seeds included): measured,
+# about 100 s the content target and 130 s the script target here.
+FUZZ_RUNS_content ?= 40000
+FUZZ_RUNS_script ?= 3000
+FUZZ_FLAGS ?=
+SOAK_ARGS ?=
+FUZZ_CCACHE := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# A finding must stop the run; UBSan prints where it was.
+FUZZ_ENV := UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1
+
+.PHONY: fuzz fuzz-ci fuzz-build fuzz-deps soak
+
+fuzz-deps: deps
+	@missing=$$(for p in $(FUZZ_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing missing packages:" $$missing; \
+	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
+	  else \
+	    echo "Missing packages. Run:"; echo "  sudo apt-get install -y --no-install-recommends" $$missing; exit 1; \
+	  fi; \
+	fi
+
+# -O1 with asserts kept: a broken invariant is a finding too.
+fuzz-build: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DLR_FUZZ=ON \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" $(FUZZ_CCACHE) $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target lr_fuzzers
+
+# Seeds: fuzz/corpus/TARGET (written by fuzz/make_seeds.py) and, when there is
+# one, fuzz/corpus/TARGET-grown (inputs earlier runs found, merged).
+# Each target for FUZZ_SECONDS; new inputs go to $(FUZZ_BUILD)/corpus, findings
+# to $(FUZZ_BUILD)/findings. Every target runs; the command fails if one found something.
+fuzz: fuzz-build
+	@failed=; for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/findings/$$t; \
+	  echo "== fuzz $$t for $(FUZZ_SECONDS) s"; \
+	  $(FUZZ_ENV) ./$(FUZZ_BUILD)/lr_fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=30 \
+	    -dict=fuzz/$$t.dict -artifact_prefix=$(FUZZ_BUILD)/findings/$$t/ $(FUZZ_FLAGS) \
+	    $(FUZZ_BUILD)/corpus/$$t fuzz/corpus/$$t $$(ls -d fuzz/corpus/$$t-grown 2>/dev/null) \
+	    || failed="$$failed $$t"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzz: findings in:$$failed (see $(FUZZ_BUILD)/findings)"; exit 1; fi
+
+# A fixed count of inputs from a fixed seed, stopping at the first finding.
+# New inputs go to a scratch folder, emptied first, so every run is the same.
+fuzz-ci: fuzz-build
+	@set -e; $(foreach t,$(FUZZ_TARGETS), \
+	  rm -rf $(FUZZ_BUILD)/ci-corpus/$(t); mkdir -p $(FUZZ_BUILD)/ci-corpus/$(t) $(FUZZ_BUILD)/findings/$(t); \
+	  echo "== fuzz-ci $(t): $(FUZZ_RUNS_$(t)) inputs"; \
+	  $(FUZZ_ENV) ./$(FUZZ_BUILD)/lr_fuzz_$(t) -runs=$(FUZZ_RUNS_$(t)) -seed=1 -timeout=30 \
+	    -dict=fuzz/$(t).dict -artifact_prefix=$(FUZZ_BUILD)/findings/$(t)/ $(FUZZ_FLAGS) \
+	    $(FUZZ_BUILD)/ci-corpus/$(t) fuzz/corpus/$(t) $(wildcard fuzz/corpus/$(t)-grown);)
+
+# A million headless frames of the run scene under a random bot, memory watched
+# (about half a minute here). Built in the plain build folder, so after `make
+# test` it costs one more program, not another build.
+soak: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target lr_soak
+	./$(BUILD)/lr_soak $(SOAK_ARGS)
