@@ -8,7 +8,7 @@
 
 #include <cxxabi.h>
 
-#include "engine/scene/TypeRegistry.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/GameTypes.h"
 
 namespace fuzz {

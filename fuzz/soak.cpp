@@ -18,11 +18,11 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/TypeRegistry.h"
 #include "game/GameTypes.h"
 #include "game/run/GameAttribute.h"
 #include "game/ui/run/GUIManager_Scrip.h"
