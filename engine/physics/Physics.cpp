@@ -2,82 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
+#include <new>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
 
 #include "engine/core/Object.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Overlap.h"
 
 namespace engine {
 
 namespace {
-
-// Bullet's memory, and the bodies', comes from free lists that keep their
-// blocks: a collider that leaves the world and comes back (a power-up's zone)
-// then costs no trip to the heap once its sizes have been seen. Blocks above
-// the largest class go to the heap as before.
-class BlockPool {
-public:
-    void* allocate(size_t size) {
-        const int k = classOf(size + kHeader);
-        void* block = nullptr;
-        if (k < kClasses) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (Free* f = free_[k]) {
-                free_[k] = f->next;
-                block = f;
-            }
-        }
-        if (!block) block = std::malloc(k < kClasses ? kSmallest << k : size + kHeader);
-        if (!block) return nullptr;
-        *static_cast<int*>(block) = k;
-        return static_cast<char*>(block) + kHeader;
-    }
-    void release(void* p) {
-        if (!p) return;
-        void* block = static_cast<char*>(p) - kHeader;
-        const int k = *static_cast<int*>(block);
-        if (k >= kClasses) {
-            std::free(block);
-            return;
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        free_[k] = new (block) Free{free_[k]};
-    }
-    static BlockPool& instance() {
-        static BlockPool* pool = new BlockPool;  // outlives every static that frees into it
-        return *pool;
-    }
-
-private:
-    struct Free {
-        Free* next;
-    };
-    static constexpr size_t kHeader = 16;  // keeps what follows as aligned as malloc's
-    static constexpr size_t kSmallest = 32;
-    static constexpr int kClasses = 9;  // 32 bytes to 8 KB
-    static int classOf(size_t size) {
-        int k = 0;
-        while (k < kClasses && (kSmallest << k) < size) ++k;
-        return k;
-    }
-    std::mutex mutex_;
-    Free* free_[kClasses] = {};
-};
-
-void* bulletAllocate(size_t size) {
-    return BlockPool::instance().allocate(size);
-}
-void bulletFree(void* p) {
-    BlockPool::instance().release(p);
-}
-
-// Before main, so that no block Bullet frees came from elsewhere.
-const bool kBulletMemoryPooled = (btAlignedAllocSetCustom(&bulletAllocate, &bulletFree), true);
 
 // Broadphase groups: only pairs with a mover are ever considered.
 constexpr int kStaticGroup = 1;
@@ -133,10 +70,10 @@ ShapeKey keyOf(const Collider& c, Collider::Shape shape, const Vec3& scale) {
 
 struct Body {
     static void* operator new(size_t size) {
-        if (void* p = BlockPool::instance().allocate(size)) return p;
+        if (void* p = bulletMemoryAllocate(size)) return p;
         throw std::bad_alloc();
     }
-    static void operator delete(void* p) { BlockPool::instance().release(p); }
+    static void operator delete(void* p) { bulletMemoryFree(p); }
 
     Collider* collider;
     std::unique_ptr<btCollisionShape> shape;
@@ -472,7 +409,17 @@ struct Physics::Impl {
     }
 };
 
-Physics::Physics() : impl_(std::make_unique<Impl>()) {
+namespace {
+
+// Bullet's allocator is in place before the first Bullet object is made.
+std::unique_ptr<Physics::Impl> makeImpl() {
+    installBulletMemory();
+    return std::make_unique<Physics::Impl>();
+}
+
+}  // namespace
+
+Physics::Physics() : impl_(makeImpl()) {
     struct Filter : btOverlapFilterCallback {
         bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
             return (a->m_collisionFilterGroup & b->m_collisionFilterMask) &&

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
@@ -231,4 +232,39 @@ TEST(Raycast, HonoursTheLayerMask) {
     EXPECT_EQ(hit.collider->object().name(), "Far");
     EXPECT_NEAR(hit.point.z, 9.5f, 1e-3f);
     EXPECT_FALSE(p.raycast({0, 0, 0}, {0, 0, 1}, 5, 1u << 9, &hit));
+}
+
+// Bullet's allocator is one for the process: worlds side by side, and one
+// going while another lives on, must not hand each other's blocks astray.
+TEST(Physics, WorldsSideBySideAndOneAfterAnother) {
+    auto coinEvents = [](World& w, Object& r) {
+        auto& rec = r.addComponent<Recorder>();
+        box(w, "Coin", {0, 0.8f, 5}, Vec3(0.5f), true);
+        return &rec;
+    };
+    auto first = std::make_unique<World>();
+    Object& r1 = runner(*first, {0, 0, 0});
+    Recorder* rec1 = coinEvents(*first, r1);
+    first->step(kDt);
+
+    auto second = std::make_unique<World>();
+    Object& r2 = runner(*second, {0, 0, 5});
+    Recorder* rec2 = coinEvents(*second, r2);
+    second->step(kDt);
+    r1.setPosition({0, 0, 5});
+    first->step(kDt);
+    EXPECT_EQ(rec1->events, (std::vector<std::string>{"enter Coin"}));
+    EXPECT_EQ(rec2->events, (std::vector<std::string>{"enter Coin"}));
+
+    first.reset();
+    r2.setPosition({0, 0, 0});
+    second->step(kDt);
+    EXPECT_EQ(rec2->events, (std::vector<std::string>{"enter Coin", "exit Coin"}));
+    second.reset();
+
+    World third;
+    Object& r3 = runner(third, {0, 0, 5});
+    Recorder* rec3 = coinEvents(third, r3);
+    third.step(kDt);
+    EXPECT_EQ(rec3->events, (std::vector<std::string>{"enter Coin"}));
 }
