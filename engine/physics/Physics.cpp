@@ -8,6 +8,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include "engine/core/Object.h"
+#include "engine/physics/BroadphaseStages.h"
 #include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Overlap.h"
@@ -258,28 +259,6 @@ public:
     }
 };
 
-// Bullet's refresh of every body's bounds before each collision pass would
-// put every proxy back in the broadphase's current stage, so none ever moved
-// to its set of resting proxies. Doing just that bookkeeping keeps the
-// broadphase trees, and so the order in which queries meet the colliders,
-// exactly as that refresh kept them, without recomputing hundreds of bounds.
-void keepProxiesStaged(btDbvtBroadphase& bp) {
-    const int current = bp.m_stageCurrent;
-    for (int s = 0; s < btDbvtBroadphase::STAGECOUNT; ++s) {
-        btDbvtProxy* first = bp.m_stageRoots[s];
-        if (s == current || !first) continue;
-        btDbvtProxy* last = first;
-        for (btDbvtProxy* p = first; p; p = p->links[1]) {
-            p->stage = current;
-            last = p;
-        }
-        last->links[1] = bp.m_stageRoots[current];
-        if (bp.m_stageRoots[current]) bp.m_stageRoots[current]->links[0] = last;
-        bp.m_stageRoots[current] = first;
-        bp.m_stageRoots[s] = nullptr;
-    }
-}
-
 uint64_t pairKey(const Collider* a, const Collider* b) {
     uint32_t x = a->handle().slot, y = b->handle().slot;
     if (x > y) std::swap(x, y);
@@ -430,7 +409,7 @@ Physics::Physics() : impl_(makeImpl()) {
     impl_->world.getPairCache()->setOverlapFilterCallback(&filter);
     // Each step's sync moves the bounds of what moved; Bullet then refreshes
     // only the movers' (the active bodies), not every parked copy's (see
-    // keepProxiesStaged).
+    // BroadphaseStages.h).
     impl_->world.setForceUpdateAllAabbs(false);
 }
 
@@ -524,20 +503,15 @@ void Physics::physicsStep(World& /*world*/) {
     });
     for (Body* b : m.unbounded) m.world.updateSingleAabb(&b->object);
     m.unbounded.clear();
-    keepProxiesStaged(m.broadphase);
-    const int stage = m.broadphase.m_stageCurrent;
     // Bullet's collision pass, but its refresh of the active bodies' bounds
     // over the movers alone instead of a walk over every body.
     std::sort(m.movers.begin(), m.movers.end(), [](const Body* a, const Body* b) {
         return a->object.getWorldArrayIndex() < b->object.getWorldArrayIndex();
     });
     for (Body* b : m.movers) m.world.updateSingleAabb(&b->object);
-    m.world.computeOverlappingPairs();
+    findPairsKeepingProxiesDynamic(m.world, m.broadphase);
     m.dispatcher.dispatchAllCollisionPairs(m.world.getPairCache(), m.world.getDispatchInfo(),
                                            &m.dispatcher);
-    // The pass moved on to the next stage, an empty one; going back keeps
-    // every proxy in one stage, so the next step has none to move.
-    m.broadphase.m_stageCurrent = stage;
 
     // Overlapping pairs with a trigger among them, as they stand now.
     m.current.clear();
