@@ -627,6 +627,40 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     return true;
 }
 
+size_t Physics::overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
+                              std::vector<Collider*>& out, bool hitTriggers) {
+    Impl& m = *impl_;
+    m.syncAll();
+    out.clear();
+    // Bullet's bounds find the candidates (they always hold the whole shape);
+    // the exact test drops those whose bounds alone reach the sphere.
+    struct Candidates : btBroadphaseAabbCallback {
+        Candidates(const Volume& v, uint32_t layers, bool withTriggers, std::vector<Collider*>& o)
+            : query(v), mask(layers), triggers(withTriggers), found(o) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* body = static_cast<const Body*>(obj->getUserPointer());
+            if (!body) return true;
+            Collider* c = body->collider;
+            if (c->isTrigger && !triggers) return true;
+            if (!(mask & (1u << c->object().layer()))) return true;
+            const btCollisionShape* s = obj->getCollisionShape();
+            // Every shape made here is simple; any other would count by its bounds.
+            if (!simple(s) || overlap(query, volumeOf(s, obj->getWorldTransform())))
+                found.push_back(c);
+            return true;
+        }
+        Volume query;
+        uint32_t mask;
+        bool triggers;
+        std::vector<Collider*>& found;
+    };
+    const Volume sphere{SPHERE_SHAPE_PROXYTYPE, {center, radius}, {}, {}};
+    Candidates cb(sphere, layerMask, hitTriggers, out);
+    m.broadphase.aabbTest(bt(center - Vec3(radius)), bt(center + Vec3(radius)), cb);
+    return out.size();
+}
+
 // ---------------------------------------------------------------- the character mover
 
 namespace {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -232,6 +233,54 @@ TEST(Raycast, HonoursTheLayerMask) {
     EXPECT_EQ(hit.collider->object().name(), "Far");
     EXPECT_NEAR(hit.point.z, 9.5f, 1e-3f);
     EXPECT_FALSE(p.raycast({0, 0, 0}, {0, 0, 1}, 5, 1u << 9, &hit));
+}
+
+TEST(OverlapSphere, MeetsTheShapesThemselvesNotTheirBounds) {
+    World w;
+    // Turned 45 degrees: its bounds reach 1.41 on x and z, its faces 1 along the diagonals.
+    box(w, "Turned", {0, 0, 0}, Vec3(2), false).setLocalEulerAngles({0, 45, 0});
+    Object& post = w.createObject("Post");
+    post.setPosition({10, 0, 0});
+    auto& cap = post.addComponent<CapsuleCollider>();
+    cap.radius = 0.5f;
+    cap.height = 4;  // its segment runs from y = -1.5 to 1.5
+    Object& zone = w.createObject("Zone");
+    zone.setPosition({20, 0, 0});
+    auto& zoneShape = zone.addComponent<SphereCollider>();
+    zoneShape.radius = 1;
+    zoneShape.isTrigger = true;
+    box(w, "Wall", {30, 0, 0}, Vec3(1), false).setLayer(5);
+    w.step(kDt);
+
+    struct Case {
+        const char* what;
+        Vec3 center;
+        float radius;
+        uint32_t mask;
+        bool triggers;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"in the turned box's bounds, off its face", {1.2f, 0, 1.2f}, 0.3f, ~0u, false, {}},
+        {"reaching the turned box's face", {1.2f, 0, 1.2f}, 0.72f, ~0u, false, {"Turned"}},
+        {"past the capsule's end", {11, 2, 0}, 0.5f, ~0u, false, {}},
+        {"beside the capsule's end", {10.9f, 1.5f, 0}, 0.5f, ~0u, false, {"Post"}},
+        {"a trigger, not asked for", {21.2f, 0, 0}, 0.3f, ~0u, false, {}},
+        {"a trigger, asked for", {21.2f, 0, 0}, 0.3f, ~0u, true, {"Zone"}},
+        {"a layer outside the mask", {30, 0, 0}, 1, ~(1u << 5), false, {}},
+        {"a layer in the mask", {30, 0, 0}, 1, 1u << 5, false, {"Wall"}},
+        {"two at once", {5, 0, 0}, 5.2f, ~0u, false, {"Post", "Turned"}},
+    };
+    Physics& p = physicsOf(w);
+    std::vector<Collider*> out{nullptr};  // cleared by the query
+    for (const Case& c : cases) {
+        const size_t n = p.overlapSphere(c.center, c.radius, c.mask, out, c.triggers);
+        std::vector<std::string> names;
+        for (Collider* hit : out) names.push_back(hit->object().name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(n, out.size()) << c.what;
+        EXPECT_EQ(names, c.found) << c.what;
+    }
 }
 
 // Bullet's allocator is one for the process: worlds side by side, and one
