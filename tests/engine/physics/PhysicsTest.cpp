@@ -7,6 +7,9 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/ContentError.h"
+#include "support/Run.h"
 
 using namespace engine;
 
@@ -280,6 +283,49 @@ TEST(OverlapSphere, MeetsTheShapesThemselvesNotTheirBounds) {
         std::sort(names.begin(), names.end());
         EXPECT_EQ(n, out.size()) << c.what;
         EXPECT_EQ(names, c.found) << c.what;
+    }
+}
+
+TEST(Rigidbody, ContentAsksForNoDynamics) {
+    testing_support::TempDir dir;
+    Assets assets(dir.path());
+    WorldConfig config;
+    config.assets = &assets;
+    World w(config);
+
+    // A kinematic body as authored loads and makes its box a mover.
+    dir.write("scenes/Kinematic.json", R"({"objects": [
+        {"name": "Door", "components": [{"type": "BoxCollider"},
+            {"type": "Rigidbody", "isKinematic": true, "useGravity": false}]},
+        {"name": "Sensor", "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
+    w.loadSceneNow("Kinematic");
+    Object* sensor = w.find("Sensor");
+    ASSERT_TRUE(sensor);
+    auto& rec = sensor->addComponent<Recorder>();
+    w.step(kDt);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"enter Door"}));
+
+    struct Case {
+        const char* fields;
+        const char* message;
+    };
+    const Case bad[] = {
+        {R"("isKinematic": false)",
+         "scenes/Bad.json: /objects/0/components/0/isKinematic: only kinematic bodies exist: the "
+         "engine has no dynamics"},
+        {R"("useGravity": true)",
+         "scenes/Bad.json: /objects/0/components/0/useGravity: nothing falls by itself: the "
+         "engine has no dynamics"},
+    };
+    for (const Case& c : bad) {
+        dir.write("scenes/Bad.json", std::string(R"({"objects": [{"components": [)") +
+                                         R"({"type": "Rigidbody", )" + c.fields + "}]}]}");
+        try {
+            w.loadSceneNow("Bad");
+            ADD_FAILURE() << "loaded " << c.fields;
+        } catch (const ContentError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
     }
 }
 
