@@ -290,6 +290,12 @@ struct Physics::Impl {
     std::vector<Body*> unbounded;
     // The bodies of movers: Bullet's active objects, whose bounds each pass refreshes.
     std::vector<Body*> movers;
+    // The trigger events of a step, sent once all are known.
+    struct Event {
+        Ref<Collider> self, other;
+        bool enter;
+    };
+    std::vector<Event> events;
 
     static Body* bodyOf(const Collider& c) { return static_cast<Body*>(c.physicsBody); }
 
@@ -557,11 +563,7 @@ void Physics::physicsStep(World& /*world*/) {
 
     // Differences against the last step become events; they are collected first,
     // since the handlers may move, disable or destroy anything.
-    struct Event {
-        Ref<Collider> self, other;
-        bool enter;
-    };
-    static thread_local std::vector<Event> events;
+    auto& events = m.events;
     events.clear();
     sortedKeys(m.overlapping, m.overlappingKeys);
     for (const auto& p : m.current)
@@ -576,7 +578,7 @@ void Physics::physicsStep(World& /*world*/) {
         }
     m.overlapping.swap(m.current);
 
-    for (const Event& e : events) {
+    for (const Impl::Event& e : events) {
         Collider* self = e.self.get();
         Collider* other = e.other.get();
         if (!self || !other) continue;

@@ -4,7 +4,7 @@
 // shapes to their objects' world transforms and raises trigger enter/leave
 // events. A trigger event needs a trigger volume overlapping another collider
 // where at least one of the two sits on an object carrying a character mover
-// or a rigid body, or on a child of one; only such pairs are ever tested, so
+// or a kinematic body (Rigidbody), or on a child of one; only such pairs are ever tested, so
 // pooled objects parked on top of each other cost nothing.
 #include <cstdint>
 #include <memory>
