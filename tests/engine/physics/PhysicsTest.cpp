@@ -363,3 +363,19 @@ TEST(Physics, WorldsSideBySideAndOneAfterAnother) {
     third.step(kDt);
     EXPECT_EQ(rec3->events, (std::vector<std::string>{"enter Coin"}));
 }
+
+TEST(Rigidbody, AKinematicBodyMovedByCodeBlocksAMoverWhereItIsNow) {
+    World w;
+    box(w, "Ground", {0, -0.5f, 0}, {10, 1, 100}, false);
+    Object& door = box(w, "Door", {0, 1, 2}, {4, 2, 0.5f}, false);
+    door.addComponent<Rigidbody>();
+    Object& r = runner(w, {0, 0.01f, 0});
+    auto& cc = *r.getComponent<CharacterController>();
+    w.step(kDt);
+    const int f = cc.move({0, -0.01f, 3});
+    EXPECT_TRUE(f & CharacterController::Sides);
+    EXPECT_LT(r.position().z, 2 - 0.25f - 0.3f + 0.01f);
+    door.setPosition({0, 1, 20});  // opened by its script
+    cc.move({0, -0.01f, 3});
+    EXPECT_GT(r.position().z, 3);
+}
