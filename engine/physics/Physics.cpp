@@ -290,12 +290,15 @@ struct Physics::Impl {
     std::vector<Body*> unbounded;
     // The bodies of movers: Bullet's active objects, whose bounds each pass refreshes.
     std::vector<Body*> movers;
-    // The trigger events of a step, sent once all are known.
+    // The trigger events of a step, sent once all are known. Room for a
+    // magnet's burst of pickups is taken up front, so no step of a run grows it.
     struct Event {
         Ref<Collider> self, other;
         bool enter;
     };
     std::vector<Event> events;
+
+    Impl() { events.reserve(256); }
 
     static Body* bodyOf(const Collider& c) { return static_cast<Body*>(c.physicsBody); }
 
