@@ -52,8 +52,18 @@ void CapsuleCollider::reflect(TypeBuilder<CapsuleCollider>& b) {
 }
 
 void Rigidbody::reflect(TypeBuilder<Rigidbody>& b) {
-    b.field("isKinematic", &Rigidbody::isKinematic);
-    b.field("useGravity", &Rigidbody::useGravity);
+    b.field("isKinematic", &Rigidbody::isKinematic)
+        .field("useGravity", &Rigidbody::useGravity)
+        // Content that asks for dynamics would otherwise load and silently
+        // stand still.
+        .check([](Rigidbody& r) {
+            if (!r.isKinematic)
+                throw CheckFailure{"isKinematic",
+                                   "only kinematic bodies exist: the engine has no dynamics"};
+            if (r.useGravity)
+                throw CheckFailure{"useGravity",
+                                   "nothing falls by itself: the engine has no dynamics"};
+        });
 }
 
 int CharacterController::move(const Vec3& displacement) {

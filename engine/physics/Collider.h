@@ -64,12 +64,16 @@ public:
     static void reflect(TypeBuilder<CapsuleCollider>& b);
 };
 
-// A body that makes its object's colliders movers for trigger events. Bodies
-// are moved by their components (kinematic); there is no rigid-body dynamics.
+// A kinematic body: its object is moved by code (its components, a parent),
+// never by the physics, and its colliders and its children's are movers, so
+// they raise trigger events; its solid colliders block character movers.
+// There is no rigid-body dynamics yet, so authored content must keep both
+// fields as they are: a scene or template with `isKinematic: false` or
+// `useGravity: true` is refused at load naming the field.
 class Rigidbody final : public Component {
 public:
-    bool isKinematic = true;
-    bool useGravity = false;
+    bool isKinematic = true;  // moved by code alone; must stay true
+    bool useGravity = false;  // falls by itself; must stay false
 
     void onEnable() override;
     void onDisable() override;

@@ -2,82 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <mutex>
+#include <new>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
 
 #include "engine/core/Object.h"
+#include "engine/physics/BroadphaseStages.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Overlap.h"
 
 namespace engine {
 
 namespace {
-
-// Bullet's memory, and the bodies', comes from free lists that keep their
-// blocks: a collider that leaves the world and comes back (a power-up's zone)
-// then costs no trip to the heap once its sizes have been seen. Blocks above
-// the largest class go to the heap as before.
-class BlockPool {
-public:
-    void* allocate(size_t size) {
-        const int k = classOf(size + kHeader);
-        void* block = nullptr;
-        if (k < kClasses) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (Free* f = free_[k]) {
-                free_[k] = f->next;
-                block = f;
-            }
-        }
-        if (!block) block = std::malloc(k < kClasses ? kSmallest << k : size + kHeader);
-        if (!block) return nullptr;
-        *static_cast<int*>(block) = k;
-        return static_cast<char*>(block) + kHeader;
-    }
-    void release(void* p) {
-        if (!p) return;
-        void* block = static_cast<char*>(p) - kHeader;
-        const int k = *static_cast<int*>(block);
-        if (k >= kClasses) {
-            std::free(block);
-            return;
-        }
-        std::lock_guard<std::mutex> lock(mutex_);
-        free_[k] = new (block) Free{free_[k]};
-    }
-    static BlockPool& instance() {
-        static BlockPool* pool = new BlockPool;  // outlives every static that frees into it
-        return *pool;
-    }
-
-private:
-    struct Free {
-        Free* next;
-    };
-    static constexpr size_t kHeader = 16;  // keeps what follows as aligned as malloc's
-    static constexpr size_t kSmallest = 32;
-    static constexpr int kClasses = 9;  // 32 bytes to 8 KB
-    static int classOf(size_t size) {
-        int k = 0;
-        while (k < kClasses && (kSmallest << k) < size) ++k;
-        return k;
-    }
-    std::mutex mutex_;
-    Free* free_[kClasses] = {};
-};
-
-void* bulletAllocate(size_t size) {
-    return BlockPool::instance().allocate(size);
-}
-void bulletFree(void* p) {
-    BlockPool::instance().release(p);
-}
-
-// Before main, so that no block Bullet frees came from elsewhere.
-const bool kBulletMemoryPooled = (btAlignedAllocSetCustom(&bulletAllocate, &bulletFree), true);
 
 // Broadphase groups: only pairs with a mover are ever considered.
 constexpr int kStaticGroup = 1;
@@ -133,10 +71,10 @@ ShapeKey keyOf(const Collider& c, Collider::Shape shape, const Vec3& scale) {
 
 struct Body {
     static void* operator new(size_t size) {
-        if (void* p = BlockPool::instance().allocate(size)) return p;
+        if (void* p = bulletMemoryAllocate(size)) return p;
         throw std::bad_alloc();
     }
-    static void operator delete(void* p) { BlockPool::instance().release(p); }
+    static void operator delete(void* p) { bulletMemoryFree(p); }
 
     Collider* collider;
     std::unique_ptr<btCollisionShape> shape;
@@ -321,28 +259,6 @@ public:
     }
 };
 
-// Bullet's refresh of every body's bounds before each collision pass would
-// put every proxy back in the broadphase's current stage, so none ever moved
-// to its set of resting proxies. Doing just that bookkeeping keeps the
-// broadphase trees, and so the order in which queries meet the colliders,
-// exactly as that refresh kept them, without recomputing hundreds of bounds.
-void keepProxiesStaged(btDbvtBroadphase& bp) {
-    const int current = bp.m_stageCurrent;
-    for (int s = 0; s < btDbvtBroadphase::STAGECOUNT; ++s) {
-        btDbvtProxy* first = bp.m_stageRoots[s];
-        if (s == current || !first) continue;
-        btDbvtProxy* last = first;
-        for (btDbvtProxy* p = first; p; p = p->links[1]) {
-            p->stage = current;
-            last = p;
-        }
-        last->links[1] = bp.m_stageRoots[current];
-        if (bp.m_stageRoots[current]) bp.m_stageRoots[current]->links[0] = last;
-        bp.m_stageRoots[current] = first;
-        bp.m_stageRoots[s] = nullptr;
-    }
-}
-
 uint64_t pairKey(const Collider* a, const Collider* b) {
     uint32_t x = a->handle().slot, y = b->handle().slot;
     if (x > y) std::swap(x, y);
@@ -374,6 +290,15 @@ struct Physics::Impl {
     std::vector<Body*> unbounded;
     // The bodies of movers: Bullet's active objects, whose bounds each pass refreshes.
     std::vector<Body*> movers;
+    // The trigger events of a step, sent once all are known. Room for a
+    // magnet's burst of pickups is taken up front, so no step of a run grows it.
+    struct Event {
+        Ref<Collider> self, other;
+        bool enter;
+    };
+    std::vector<Event> events;
+
+    Impl() { events.reserve(256); }
 
     static Body* bodyOf(const Collider& c) { return static_cast<Body*>(c.physicsBody); }
 
@@ -472,7 +397,17 @@ struct Physics::Impl {
     }
 };
 
-Physics::Physics() : impl_(std::make_unique<Impl>()) {
+namespace {
+
+// Bullet's allocator is in place before the first Bullet object is made.
+std::unique_ptr<Physics::Impl> makeImpl() {
+    installBulletMemory();
+    return std::make_unique<Physics::Impl>();
+}
+
+}  // namespace
+
+Physics::Physics() : impl_(makeImpl()) {
     struct Filter : btOverlapFilterCallback {
         bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
             return (a->m_collisionFilterGroup & b->m_collisionFilterMask) &&
@@ -483,7 +418,7 @@ Physics::Physics() : impl_(std::make_unique<Impl>()) {
     impl_->world.getPairCache()->setOverlapFilterCallback(&filter);
     // Each step's sync moves the bounds of what moved; Bullet then refreshes
     // only the movers' (the active bodies), not every parked copy's (see
-    // keepProxiesStaged).
+    // BroadphaseStages.h).
     impl_->world.setForceUpdateAllAabbs(false);
 }
 
@@ -577,20 +512,15 @@ void Physics::physicsStep(World& /*world*/) {
     });
     for (Body* b : m.unbounded) m.world.updateSingleAabb(&b->object);
     m.unbounded.clear();
-    keepProxiesStaged(m.broadphase);
-    const int stage = m.broadphase.m_stageCurrent;
     // Bullet's collision pass, but its refresh of the active bodies' bounds
     // over the movers alone instead of a walk over every body.
     std::sort(m.movers.begin(), m.movers.end(), [](const Body* a, const Body* b) {
         return a->object.getWorldArrayIndex() < b->object.getWorldArrayIndex();
     });
     for (Body* b : m.movers) m.world.updateSingleAabb(&b->object);
-    m.world.computeOverlappingPairs();
+    findPairsKeepingProxiesDynamic(m.world, m.broadphase);
     m.dispatcher.dispatchAllCollisionPairs(m.world.getPairCache(), m.world.getDispatchInfo(),
                                            &m.dispatcher);
-    // The pass moved on to the next stage, an empty one; going back keeps
-    // every proxy in one stage, so the next step has none to move.
-    m.broadphase.m_stageCurrent = stage;
 
     // Overlapping pairs with a trigger among them, as they stand now.
     m.current.clear();
@@ -636,11 +566,7 @@ void Physics::physicsStep(World& /*world*/) {
 
     // Differences against the last step become events; they are collected first,
     // since the handlers may move, disable or destroy anything.
-    struct Event {
-        Ref<Collider> self, other;
-        bool enter;
-    };
-    static thread_local std::vector<Event> events;
+    auto& events = m.events;
     events.clear();
     sortedKeys(m.overlapping, m.overlappingKeys);
     for (const auto& p : m.current)
@@ -655,7 +581,7 @@ void Physics::physicsStep(World& /*world*/) {
         }
     m.overlapping.swap(m.current);
 
-    for (const Event& e : events) {
+    for (const Impl::Event& e : events) {
         Collider* self = e.self.get();
         Collider* other = e.other.get();
         if (!self || !other) continue;
@@ -679,8 +605,8 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     const Vec3 dir = glm::length(direction) > 0 ? glm::normalize(direction) : Vec3(0, 0, 1);
     const btVector3 from = bt(origin), to = bt(origin + dir * maxDistance);
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
-        Callback(const btVector3& f, const btVector3& t, uint32_t mask, bool triggers)
-            : ClosestRayResultCallback(f, t), mask(mask), triggers(triggers) {
+        Callback(const btVector3& f, const btVector3& t, uint32_t layers, bool withTriggers)
+            : ClosestRayResultCallback(f, t), mask(layers), triggers(withTriggers) {
             m_collisionFilterGroup = kQueryGroup;
             m_collisionFilterMask = kStaticGroup | kMoverGroup;
         }
@@ -704,6 +630,40 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
         hit->distance = cb.m_closestHitFraction * maxDistance;
     }
     return true;
+}
+
+size_t Physics::overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
+                              std::vector<Collider*>& out, bool hitTriggers) {
+    Impl& m = *impl_;
+    m.syncAll();
+    out.clear();
+    // Bullet's bounds find the candidates (they always hold the whole shape);
+    // the exact test drops those whose bounds alone reach the sphere.
+    struct Candidates : btBroadphaseAabbCallback {
+        Candidates(const Volume& v, uint32_t layers, bool withTriggers, std::vector<Collider*>& o)
+            : query(v), mask(layers), triggers(withTriggers), found(o) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* body = static_cast<const Body*>(obj->getUserPointer());
+            if (!body) return true;
+            Collider* c = body->collider;
+            if (c->isTrigger && !triggers) return true;
+            if (!(mask & (1u << c->object().layer()))) return true;
+            const btCollisionShape* s = obj->getCollisionShape();
+            // Every shape made here is simple; any other would count by its bounds.
+            if (!simple(s) || overlap(query, volumeOf(s, obj->getWorldTransform())))
+                found.push_back(c);
+            return true;
+        }
+        Volume query;
+        uint32_t mask;
+        bool triggers;
+        std::vector<Collider*>& found;
+    };
+    const Volume sphere{SPHERE_SHAPE_PROXYTYPE, {center, radius}, {}, {}};
+    Candidates cb(sphere, layerMask, hitTriggers, out);
+    m.broadphase.aabbTest(bt(center - Vec3(radius)), bt(center + Vec3(radius)), cb);
+    return out.size();
 }
 
 // ---------------------------------------------------------------- the character mover

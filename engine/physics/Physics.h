@@ -4,10 +4,11 @@
 // shapes to their objects' world transforms and raises trigger enter/leave
 // events. A trigger event needs a trigger volume overlapping another collider
 // where at least one of the two sits on an object carrying a character mover
-// or a rigid body, or on a child of one; only such pairs are ever tested, so
+// or a kinematic body (Rigidbody), or on a child of one; only such pairs are ever tested, so
 // pooled objects parked on top of each other cost nothing.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/World.h"
@@ -34,7 +35,15 @@ public:
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
                  RaycastHit* hit, bool hitTriggers = false);
 
-    // Colliders whose shapes overlap now (for tests and tools).
+    // The colliders whose shapes overlap the sphere now, with the exact tests
+    // of trigger events (full-size boxes with sharp corners; shapes that touch
+    // overlap), whose object's layer is in `layerMask`; triggers only with
+    // `hitTriggers`. Fills `out` (cleared first; its room is kept, so a query
+    // allocates nothing once it has grown) and returns how many.
+    size_t overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
+                         std::vector<Collider*>& out, bool hitTriggers = false);
+
+    // The colliders in the collision world: those enabled on active objects.
     size_t colliderCount() const;
 
     void physicsStep(World& world) override;

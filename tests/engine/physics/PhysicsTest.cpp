@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/ContentError.h"
+#include "support/Run.h"
 
 using namespace engine;
 
@@ -231,4 +236,146 @@ TEST(Raycast, HonoursTheLayerMask) {
     EXPECT_EQ(hit.collider->object().name(), "Far");
     EXPECT_NEAR(hit.point.z, 9.5f, 1e-3f);
     EXPECT_FALSE(p.raycast({0, 0, 0}, {0, 0, 1}, 5, 1u << 9, &hit));
+}
+
+TEST(OverlapSphere, MeetsTheShapesThemselvesNotTheirBounds) {
+    World w;
+    // Turned 45 degrees: its bounds reach 1.41 on x and z, its faces 1 along the diagonals.
+    box(w, "Turned", {0, 0, 0}, Vec3(2), false).setLocalEulerAngles({0, 45, 0});
+    Object& post = w.createObject("Post");
+    post.setPosition({10, 0, 0});
+    auto& cap = post.addComponent<CapsuleCollider>();
+    cap.radius = 0.5f;
+    cap.height = 4;  // its segment runs from y = -1.5 to 1.5
+    Object& zone = w.createObject("Zone");
+    zone.setPosition({20, 0, 0});
+    auto& zoneShape = zone.addComponent<SphereCollider>();
+    zoneShape.radius = 1;
+    zoneShape.isTrigger = true;
+    box(w, "Wall", {30, 0, 0}, Vec3(1), false).setLayer(5);
+    w.step(kDt);
+
+    struct Case {
+        const char* what;
+        Vec3 center;
+        float radius;
+        uint32_t mask;
+        bool triggers;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"in the turned box's bounds, off its face", {1.2f, 0, 1.2f}, 0.3f, ~0u, false, {}},
+        {"reaching the turned box's face", {1.2f, 0, 1.2f}, 0.72f, ~0u, false, {"Turned"}},
+        {"past the capsule's end", {11, 2, 0}, 0.5f, ~0u, false, {}},
+        {"beside the capsule's end", {10.9f, 1.5f, 0}, 0.5f, ~0u, false, {"Post"}},
+        {"a trigger, not asked for", {21.2f, 0, 0}, 0.3f, ~0u, false, {}},
+        {"a trigger, asked for", {21.2f, 0, 0}, 0.3f, ~0u, true, {"Zone"}},
+        {"a layer outside the mask", {30, 0, 0}, 1, ~(1u << 5), false, {}},
+        {"a layer in the mask", {30, 0, 0}, 1, 1u << 5, false, {"Wall"}},
+        {"two at once", {5, 0, 0}, 5.2f, ~0u, false, {"Post", "Turned"}},
+    };
+    Physics& p = physicsOf(w);
+    std::vector<Collider*> out{nullptr};  // cleared by the query
+    for (const Case& c : cases) {
+        const size_t n = p.overlapSphere(c.center, c.radius, c.mask, out, c.triggers);
+        std::vector<std::string> names;
+        for (Collider* hit : out) names.push_back(hit->object().name());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(n, out.size()) << c.what;
+        EXPECT_EQ(names, c.found) << c.what;
+    }
+}
+
+TEST(Rigidbody, ContentAsksForNoDynamics) {
+    testing_support::TempDir dir;
+    Assets assets(dir.path());
+    WorldConfig config;
+    config.assets = &assets;
+    World w(config);
+
+    // A kinematic body as authored loads and makes its box a mover.
+    dir.write("scenes/Kinematic.json", R"({"objects": [
+        {"name": "Door", "components": [{"type": "BoxCollider"},
+            {"type": "Rigidbody", "isKinematic": true, "useGravity": false}]},
+        {"name": "Sensor", "components": [{"type": "BoxCollider", "isTrigger": true}]}]})");
+    w.loadSceneNow("Kinematic");
+    Object* sensor = w.find("Sensor");
+    ASSERT_TRUE(sensor);
+    auto& rec = sensor->addComponent<Recorder>();
+    w.step(kDt);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"enter Door"}));
+
+    struct Case {
+        const char* fields;
+        const char* message;
+    };
+    const Case bad[] = {
+        {R"("isKinematic": false)",
+         "scenes/Bad.json: /objects/0/components/0/isKinematic: only kinematic bodies exist: the "
+         "engine has no dynamics"},
+        {R"("useGravity": true)",
+         "scenes/Bad.json: /objects/0/components/0/useGravity: nothing falls by itself: the "
+         "engine has no dynamics"},
+    };
+    for (const Case& c : bad) {
+        dir.write("scenes/Bad.json", std::string(R"({"objects": [{"components": [)") +
+                                         R"({"type": "Rigidbody", )" + c.fields + "}]}]}");
+        try {
+            w.loadSceneNow("Bad");
+            ADD_FAILURE() << "loaded " << c.fields;
+        } catch (const ContentError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+// Bullet's allocator is one for the process: worlds side by side, and one
+// going while another lives on, must not hand each other's blocks astray.
+TEST(Physics, WorldsSideBySideAndOneAfterAnother) {
+    auto coinEvents = [](World& w, Object& r) {
+        auto& rec = r.addComponent<Recorder>();
+        box(w, "Coin", {0, 0.8f, 5}, Vec3(0.5f), true);
+        return &rec;
+    };
+    auto first = std::make_unique<World>();
+    Object& r1 = runner(*first, {0, 0, 0});
+    Recorder* rec1 = coinEvents(*first, r1);
+    first->step(kDt);
+
+    auto second = std::make_unique<World>();
+    Object& r2 = runner(*second, {0, 0, 5});
+    Recorder* rec2 = coinEvents(*second, r2);
+    second->step(kDt);
+    r1.setPosition({0, 0, 5});
+    first->step(kDt);
+    EXPECT_EQ(rec1->events, (std::vector<std::string>{"enter Coin"}));
+    EXPECT_EQ(rec2->events, (std::vector<std::string>{"enter Coin"}));
+
+    first.reset();
+    r2.setPosition({0, 0, 0});
+    second->step(kDt);
+    EXPECT_EQ(rec2->events, (std::vector<std::string>{"enter Coin", "exit Coin"}));
+    second.reset();
+
+    World third;
+    Object& r3 = runner(third, {0, 0, 5});
+    Recorder* rec3 = coinEvents(third, r3);
+    third.step(kDt);
+    EXPECT_EQ(rec3->events, (std::vector<std::string>{"enter Coin"}));
+}
+
+TEST(Rigidbody, AKinematicBodyMovedByCodeBlocksAMoverWhereItIsNow) {
+    World w;
+    box(w, "Ground", {0, -0.5f, 0}, {10, 1, 100}, false);
+    Object& door = box(w, "Door", {0, 1, 2}, {4, 2, 0.5f}, false);
+    door.addComponent<Rigidbody>();
+    Object& r = runner(w, {0, 0.01f, 0});
+    auto& cc = *r.getComponent<CharacterController>();
+    w.step(kDt);
+    const int f = cc.move({0, -0.01f, 3});
+    EXPECT_TRUE(f & CharacterController::Sides);
+    EXPECT_LT(r.position().z, 2 - 0.25f - 0.3f + 0.01f);
+    door.setPosition({0, 1, 20});  // opened by its script
+    cc.move({0, -0.01f, 3});
+    EXPECT_GT(r.position().z, 3);
 }
