@@ -4,11 +4,11 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/core/ContentError.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/ContentError.h"
 #include "support/Run.h"
 
 using namespace engine;
