@@ -91,7 +91,7 @@ Object* ClipRig::resolve(Channel& ch) {
     if (!o) {
         if (!ch.reported) {
             ch.reported = true;
-            root->world().log().write("animation: \"" + root->name() + "\" has no child \"" +
+            root->world().log().write("animation: " + inQuotes(root->name()) + " has no child \"" +
                                       ch.path + "\"; its " + propertyName(ch.property) +
                                       " curves are skipped");
         }
@@ -198,8 +198,8 @@ void EventRelay::send(Component& player, const AnimationClip& clip, const Animat
     if (reached || std::find(reported_.begin(), reported_.end(), event.function) != reported_.end())
         return;
     reported_.push_back(event.function);
-    player.world().log().write("animation event \"" + event.function + "\" of clip \"" + clip.name +
-                               "\" on \"" + object.name() +
+    player.world().log().write("animation event " + inQuotes(event.function) + " of clip \"" +
+                               clip.name + "\" on \"" + object.name() +
                                "\" reaches no enabled component with an operation of that name");
 }
 

@@ -105,7 +105,7 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         Group group;
         group.name = r.name(g["name"], path + "/name");
         if (m->groupIndex(group.name) >= 0)
-            r.fail(path + "/name", "a second group named \"" + group.name + "\"");
+            r.fail(path + "/name", "a second group named " + inQuotes(group.name));
         if (i == 0 && g.contains("parent"))
             r.fail(path + "/parent", "the first group is the root and has no parent");
         if (i > 0) {
@@ -114,7 +114,7 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
             const std::string& parent = r.name(g["parent"], path + "/parent");
             group.parent = m->groupIndex(parent);
             if (group.parent < 0)
-                r.fail(path + "/parent", "no earlier group named \"" + parent + "\"");
+                r.fail(path + "/parent", "no earlier group named " + inQuotes(parent));
         }
         r.levelFields(g, path, group.level);
         m->groups_.push_back(std::move(group));
@@ -127,7 +127,7 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
             const std::string path = "/exposed/" + pointerKey(it.key());
             const std::string& group = r.name(it.value(), path);
             const int index = m->groupIndex(group);
-            if (index < 0) r.fail(path, "no group named \"" + group + "\"");
+            if (index < 0) r.fail(path, "no group named " + inQuotes(group));
             m->exposed_.push_back({it.key(), index});
         }
     }
@@ -144,7 +144,7 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
             for (auto gi = it.value().begin(); gi != it.value().end(); ++gi) {
                 const int index = m->groupIndex(gi.key());
                 const std::string gpath = path + "/" + pointerKey(gi.key());
-                if (index < 0) r.fail(gpath, "no group named \"" + gi.key() + "\"");
+                if (index < 0) r.fail(gpath, "no group named " + inQuotes(gi.key()));
                 r.level(gi.value(), gpath, s.levels[static_cast<size_t>(index)]);
             }
             m->snapshots_.push_back(std::move(s));
@@ -155,7 +155,7 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         const std::string& name = r.name(j["defaultSnapshot"], "/defaultSnapshot");
         m->defaultSnapshot_ = m->snapshotIndex(name);
         if (m->defaultSnapshot_ < 0)
-            r.fail("/defaultSnapshot", "no snapshot named \"" + name + "\"");
+            r.fail("/defaultSnapshot", "no snapshot named " + inQuotes(name));
     } else if (!m->snapshots_.empty()) {
         r.fail("", "missing \"defaultSnapshot\" (the mix before any transition)");
     }
@@ -285,7 +285,7 @@ void Codec<MixerSnapshotRef>::load(MixerSnapshotRef& v, const json& j, LoadConte
     const std::string text = j.get<std::string>();
     const size_t hash = text.rfind('#');
     if (hash == std::string::npos || hash == 0 || hash + 1 == text.size())
-        c.fail("expected \"MIXER.json#SNAPSHOT\", found \"" + text + "\"");
+        c.fail("expected \"MIXER.json#SNAPSHOT\", found " + inQuotes(text));
     const std::string path = text.substr(0, hash);
     const std::string name = text.substr(hash + 1);
     const AudioMixer* mixer = nullptr;
@@ -293,11 +293,11 @@ void Codec<MixerSnapshotRef>::load(MixerSnapshotRef& v, const json& j, LoadConte
         mixer = &assetsFor(c)->get<AudioMixer>(path);
     } catch (const ContentError& e) {
         if (e.file() == path && e.fault() == "cannot read the file")
-            c.fail("unknown asset \"" + path + "\"");
+            c.fail("unknown asset " + inQuotes(path));
         throw;
     }
     if (mixer->snapshotIndex(name) < 0)
-        c.fail("mixer \"" + path + "\" has no snapshot \"" + name + "\"");
+        c.fail("mixer " + inQuotes(path) + " has no snapshot " + inQuotes(name));
     v.mixer = mixer;
     v.path = path;
     v.name = name;
