@@ -6,6 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/Codec.h"
 #include "engine/scene/ContentError.h"
 
 namespace engine {
@@ -18,12 +19,6 @@ float dbToGain(float db) {
 }
 
 namespace {
-
-std::string pointerKey(const std::string& key) {
-    std::string out;
-    for (char ch : key) out += ch == '~' ? "~0" : ch == '/' ? "~1" : std::string(1, ch);
-    return out;
-}
 
 // Reads a mixer file, failing with the JSON pointer of the fault.
 class MixerReader {
@@ -40,7 +35,7 @@ public:
         for (auto it = j.begin(); it != j.end(); ++it)
             if (std::none_of(keys.begin(), keys.end(),
                              [&](const char* k) { return it.key() == k; }))
-                fail(path + "/" + pointerKey(it.key()), "unknown key");
+                fail(path + "/" + pointerSegment(it.key()), "unknown key");
     }
 
     float number(const json& j, const std::string& path, float lo, float hi,
@@ -124,7 +119,7 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         const json& ex = j["exposed"];
         if (!ex.is_object()) r.fail("/exposed", "expected an object of parameter: group");
         for (auto it = ex.begin(); it != ex.end(); ++it) {
-            const std::string path = "/exposed/" + pointerKey(it.key());
+            const std::string path = "/exposed/" + pointerSegment(it.key());
             const std::string& group = r.name(it.value(), path);
             const int index = m->groupIndex(group);
             if (index < 0) r.fail(path, "no group named " + inQuotes(group));
@@ -136,14 +131,14 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         const json& snaps = j["snapshots"];
         if (!snaps.is_object()) r.fail("/snapshots", "expected an object of snapshot: levels");
         for (auto it = snaps.begin(); it != snaps.end(); ++it) {
-            const std::string path = "/snapshots/" + pointerKey(it.key());
+            const std::string path = "/snapshots/" + pointerSegment(it.key());
             if (!it.value().is_object()) r.fail(path, "expected an object of group: level");
             Snapshot s;
             s.name = it.key();
             for (const Group& g : m->groups_) s.levels.push_back(g.level);
             for (auto gi = it.value().begin(); gi != it.value().end(); ++gi) {
                 const int index = m->groupIndex(gi.key());
-                const std::string gpath = path + "/" + pointerKey(gi.key());
+                const std::string gpath = path + "/" + pointerSegment(gi.key());
                 if (index < 0) r.fail(gpath, "no group named " + inQuotes(gi.key()));
                 r.level(gi.value(), gpath, s.levels[static_cast<size_t>(index)]);
             }
