@@ -21,7 +21,10 @@ namespace {
 
 // Names from content or the command line stay inside the assets folder.
 bool safeRelative(const std::string& rel) {
-    if (rel.empty() || rel.front() == '/' || rel.find('\\') != std::string::npos) return false;
+    // The system would read a NUL as the end of the name.
+    if (rel.empty() || rel.front() == '/' ||
+        rel.find_first_of(std::string("\\\0", 2)) != std::string::npos)
+        return false;
     const fs::path p(rel);
     for (const auto& part : p)
         if (part == "..") return false;
@@ -31,6 +34,18 @@ bool safeRelative(const std::string& rel) {
 std::string escapeKey(const std::string& key) {
     std::string out;
     for (char ch : key) out += ch == '~' ? "~0" : ch == '/' ? "~1" : std::string(1, ch);
+    return out;
+}
+
+// A JSON pointer as a message shows it, segment by segment.
+std::string shownPath(const std::string& pointer) {
+    std::string out;
+    size_t start = 1;
+    while (start <= pointer.size()) {
+        const size_t end = std::min(pointer.find('/', start), pointer.size());
+        out += "/" + shownText(std::string_view(pointer).substr(start, end - start));
+        start = end + 1;
+    }
     return out;
 }
 
@@ -82,7 +97,7 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
                     const std::string& base) {
             if (j.is_object()) {
                 if (j.size() == 1 && j.contains("$include")) {
-                    const std::string here = pointer.substr(base.size()) + "/$include";
+                    const std::string here = shownPath(pointer.substr(base.size())) + "/$include";
                     const json& target = j["$include"];
                     if (!target.is_string())
                         throw ContentError(file, here, "$include needs a file name");

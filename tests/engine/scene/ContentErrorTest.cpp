@@ -231,6 +231,18 @@ const ErrorCase kCases[] = {
      "unknown component type "
      "\"QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ...(5000 "
      "characters)\""},
+    // The system would have read the name only up to the NUL, and found the file.
+    {"IncludePathWithANul",
+     {{"scenes/Bad.json", R"({"objects": [{"$include": "parts/holder.json\u0000.bak"}]})"},
+      {"parts/holder.json", R"({"name": "A"})"}},
+     "scenes/Bad.json",
+     "/objects/0/$include",
+     "$include must name a file inside the assets folder"},
+    {"NulInAKeyAboveAnInclude",
+     {{"scenes/Bad.json", R"({"objects": [{"children": [{"a\u0000": {"$include": 3}}]}]})"}},
+     "scenes/Bad.json",
+     "/objects/0/children/0/a\\u0000/$include",
+     "$include needs a file name"},
     {"EmptyTemplateName",
      {{"scenes/Bad.json", R"({"objects": [{"template": ""}]})"}},
      "scenes/Bad.json",
