@@ -304,3 +304,23 @@ TEST(ContentErrors, AFailedLoadAtTheEndOfAFrameKeepsTheOldScene) {
     w.step(kFrame);  // the world goes on with the old scene
     EXPECT_EQ(w.objects().size(), 1u);
 }
+
+TEST(ContentErrors, ProjectLayersOutsideZeroTo31AreRefusedAtTheLayer) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"Track": 32})", "/layers/Track"},         {R"({"Track": -1})", "/layers/Track"},
+        {R"({"Track": 4294967297})", "/layers/Track"},  // wrapped to 1 when read as an int
+        {R"({"Track": 1.5})", "/layers/Track"},        {R"({"T\u0000": 40})", "/layers/T\\u0000"},
+    };
+    for (const auto& [layers, path] : cases) {
+        Content content;
+        content.write("project.json", std::string(R"({"layers": )") + layers + "}");
+        try {
+            content.assets();
+            ADD_FAILURE() << "accepted " << layers;
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), "project.json") << layers;
+            EXPECT_EQ(e.path(), path) << layers;
+            EXPECT_EQ(e.fault(), "expected a layer number from 0 to 31") << layers;
+        }
+    }
+}
