@@ -152,7 +152,10 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static void load(E& v, const nlohmann::json& j, LoadContext& c) {
         if (j.is_number_integer()) {
-            v = static_cast<E>(wholeNumber(j, c));
+            const int n = wholeNumber(j, c);
+            // A number no name stands for is no value of a named enumeration.
+            if (auto* t = table(); t && !t->nameOf(n)) c.fail("unknown value " + j.dump());
+            v = static_cast<E>(n);
             return;
         }
         if (j.is_string()) {
