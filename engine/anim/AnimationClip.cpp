@@ -77,7 +77,8 @@ AnimProperty readProperty(const json& j, LoadContext& c) {
     for (AnimProperty p :
          {AnimProperty::LocalPosition, AnimProperty::LocalEulerAngles, AnimProperty::LocalScale})
         if (name == propertyName(p)) return p;
-    c.fail("unknown property \"" + name + "\" (localPosition, localEulerAngles or localScale)");
+    c.fail("unknown property " + inQuotes(name) +
+           " (localPosition, localEulerAngles or localScale)");
 }
 
 AnimationCurve readCurve(const json& j, float length, LoadContext& c) {
@@ -174,7 +175,7 @@ std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const st
         else if (mode == "clamp")
             clip->wrapMode = WrapMode::Clamp;
         else
-            c.fail("unknown wrap mode \"" + mode + "\" (loop, once or clamp)");
+            c.fail("unknown wrap mode " + inQuotes(mode) + " (loop, once or clamp)");
     }
 
     if (j.contains("curves")) {
@@ -188,7 +189,7 @@ std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const st
             for (const AnimationCurve& other : clip->curves)
                 if (other.path == curve.path && other.property == curve.property)
                     c.fail(std::string("a second curve of ") + propertyName(curve.property) +
-                           " on \"" + curve.path + "\"");
+                           " on " + inQuotes(curve.path));
             clip->curves.push_back(std::move(curve));
         }
     }

@@ -135,9 +135,9 @@ private:
             LoadContext::Step s(c_, "name");
             if (p.name.empty()) c_.fail("empty parameter name");
             for (const AnimatorParameter& other : out_.parameters) {
-                if (other.name == p.name) c_.fail("a second parameter named \"" + p.name + "\"");
+                if (other.name == p.name) c_.fail("a second parameter named " + inQuotes(p.name));
                 if (other.id == parameterHash(p.name))
-                    c_.fail("parameters \"" + other.name + "\" and \"" + p.name +
+                    c_.fail("parameters " + inQuotes(other.name) + " and \"" + p.name +
                             "\" have the same id");
             }
         }
@@ -154,7 +154,8 @@ private:
             else if (kind == "trigger")
                 p.kind = ParameterKind::Trigger;
             else
-                c_.fail("unknown parameter type \"" + kind + "\" (bool, int, float or trigger)");
+                c_.fail("unknown parameter type " + inQuotes(kind) +
+                        " (bool, int, float or trigger)");
         }
         if (j.contains("default")) {
             switch (p.kind) {
@@ -187,19 +188,22 @@ private:
             if (st.name.empty()) c_.fail("empty state name");
             if (st.name == kAnyState)
                 c_.fail("\"Any\" names every state in transitions; a state cannot be called so");
-            if (out_.stateByName(st.name) >= 0) c_.fail("a second state named \"" + st.name + "\"");
+            if (out_.stateByName(st.name) >= 0)
+                c_.fail("a second state named " + inQuotes(st.name));
         }
         if (!j.contains("clip") || j["clip"].is_null())
-            c_.fail("state \"" + st.name + "\" has no \"clip\"");
+            c_.fail("state " + inQuotes(st.name) + " has no \"clip\"");
         st.clipPath = read<std::string>(j, "clip", c_);
         {
             LoadContext::Step s(c_, "clip");
+            if (const std::string fault = Assets::pathFault(st.clipPath); !fault.empty())
+                c_.fail(fault);
             try {
                 st.clip = &assets_.get<AnimationClip>(st.clipPath);
             } catch (const ContentError& e) {
                 // A fault inside the clip's file is reported there; a missing file here.
                 if (e.file() == st.clipPath && e.fault() == "cannot read the file")
-                    c_.fail("unknown clip \"" + st.clipPath + "\"");
+                    c_.fail("unknown clip " + inQuotes(st.clipPath));
                 throw;
             }
         }
@@ -209,7 +213,7 @@ private:
             LoadContext::Step s(c_, "speedParameter");
             st.speedParameter = parameterIndex(name);
             if (out_.parameters[st.speedParameter].kind != ParameterKind::Float)
-                c_.fail("speed parameter \"" + name + "\" is of type " +
+                c_.fail("speed parameter " + inQuotes(name) + " is of type " +
                         kindName(out_.parameters[st.speedParameter].kind) + "; it must be a float");
         }
         return st;
@@ -297,7 +301,7 @@ private:
                                       : p.kind == ParameterKind::Float ? "Greater or Less"
                                                                        : "If or IfNot";
                 c_.fail("mode " + mode + " does not apply to the " + kindName(p.kind) +
-                        " parameter \"" + p.name + "\" (" + allowed + ")");
+                        " parameter " + inQuotes(p.name) + " (" + allowed + ")");
             }
         }
         const bool numeric = p.kind == ParameterKind::Int || p.kind == ParameterKind::Float;
@@ -336,14 +340,14 @@ private:
 
     int stateIndex(const std::string& name) {
         const int i = out_.stateByName(name);
-        if (i < 0) c_.fail("unknown state \"" + name + "\"");
+        if (i < 0) c_.fail("unknown state " + inQuotes(name));
         return i;
     }
 
     int parameterIndex(const std::string& name) {
         for (size_t i = 0; i < out_.parameters.size(); ++i)
             if (out_.parameters[i].name == name) return static_cast<int>(i);
-        c_.fail("unknown parameter \"" + name + "\"");
+        c_.fail("unknown parameter " + inQuotes(name));
     }
 
     Assets& assets_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
@@ -91,7 +92,7 @@ Object* ClipRig::resolve(Channel& ch) {
     if (!o) {
         if (!ch.reported) {
             ch.reported = true;
-            root->world().log().write("animation: \"" + root->name() + "\" has no child \"" +
+            root->world().log().write("animation: " + inQuotes(root->name()) + " has no child \"" +
                                       ch.path + "\"; its " + propertyName(ch.property) +
                                       " curves are skipped");
         }
@@ -198,22 +199,35 @@ void EventRelay::send(Component& player, const AnimationClip& clip, const Animat
     if (reached || std::find(reported_.begin(), reported_.end(), event.function) != reported_.end())
         return;
     reported_.push_back(event.function);
-    player.world().log().write("animation event \"" + event.function + "\" of clip \"" + clip.name +
-                               "\" on \"" + object.name() +
+    player.world().log().write("animation event " + inQuotes(event.function) + " of clip \"" +
+                               clip.name + "\" on \"" + object.name() +
                                "\" reaches no enabled component with an operation of that name");
+}
+
+std::string eventArgumentFault(const Object& object, const AnimationEvent& event) {
+    if (event.stringParameter.empty()) return {};
+    for (size_t i = 0; i < object.componentCount(); ++i)
+        if (const OpInfo* op = object.component(i).type().op(event.function); op && op->takesString)
+            return {};
+    return "gives the text " + inQuotes(event.stringParameter) + ", but no operation " +
+           inQuotes(event.function) + " on this object takes one";
 }
 
 void checkEventReceivers(const Object& object, const AnimationClip& clip, const std::string& path,
                          const std::string& what) {
-    for (size_t e = 0; e < clip.events.size(); ++e) {
-        const std::string& function = clip.events[e].function;
+    for (const AnimationEvent& event : clip.events) {
         bool found = false;
         for (size_t i = 0; i < object.componentCount() && !found; ++i)
-            found = object.component(i).type().op(function) != nullptr;
+            found = object.component(i).type().op(event.function) != nullptr;
         if (!found)
-            throw CheckFailure{
-                path, what + " raises the event \"" + function +
-                          "\", but no component on this object has an operation of that name"};
+            throw CheckFailure{path, what + " raises the event " + inQuotes(event.function) +
+                                         ", but no component on this object has an operation "
+                                         "of that name"};
+        if (const std::string fault = eventArgumentFault(object, event); !fault.empty()) {
+            char at[32];
+            std::snprintf(at, sizeof at, " at %g s ", static_cast<double>(event.time));
+            throw CheckFailure{path, what + ": the event " + inQuotes(event.function) + at + fault};
+        }
     }
 }
 

@@ -91,8 +91,14 @@ private:
     std::vector<std::string> reported_;
 };
 
+// Why the event's argument does not suit the operations it calls on `object`
+// ("" when it does). Operations say today only whether they take text, so
+// what this refuses is text that no receiver takes; the one place to check an
+// argument's kind once operations declare it.
+std::string eventArgumentFault(const Object& object, const AnimationEvent& event);
+
 // Throws CheckFailure (at `path`) when an event of `clip` names an operation
-// that no component on `object` registers.
+// that no component on `object` registers, or gives one an argument it cannot take.
 void checkEventReceivers(const Object& object, const AnimationClip& clip, const std::string& path,
                          const std::string& what);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/audio/Audio.h"
+#include "engine/core/Codec.h"
 #include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
 
@@ -18,12 +19,6 @@ float dbToGain(float db) {
 }
 
 namespace {
-
-std::string pointerKey(const std::string& key) {
-    std::string out;
-    for (char ch : key) out += ch == '~' ? "~0" : ch == '/' ? "~1" : std::string(1, ch);
-    return out;
-}
 
 // Reads a mixer file, failing with the JSON pointer of the fault.
 class MixerReader {
@@ -40,7 +35,7 @@ public:
         for (auto it = j.begin(); it != j.end(); ++it)
             if (std::none_of(keys.begin(), keys.end(),
                              [&](const char* k) { return it.key() == k; }))
-                fail(path + "/" + pointerKey(it.key()), "unknown key");
+                fail(path + "/" + pointerSegment(it.key()), "unknown key");
     }
 
     float number(const json& j, const std::string& path, float lo, float hi,
@@ -105,7 +100,7 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         Group group;
         group.name = r.name(g["name"], path + "/name");
         if (m->groupIndex(group.name) >= 0)
-            r.fail(path + "/name", "a second group named \"" + group.name + "\"");
+            r.fail(path + "/name", "a second group named " + inQuotes(group.name));
         if (i == 0 && g.contains("parent"))
             r.fail(path + "/parent", "the first group is the root and has no parent");
         if (i > 0) {
@@ -114,7 +109,7 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
             const std::string& parent = r.name(g["parent"], path + "/parent");
             group.parent = m->groupIndex(parent);
             if (group.parent < 0)
-                r.fail(path + "/parent", "no earlier group named \"" + parent + "\"");
+                r.fail(path + "/parent", "no earlier group named " + inQuotes(parent));
         }
         r.levelFields(g, path, group.level);
         m->groups_.push_back(std::move(group));
@@ -124,10 +119,10 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         const json& ex = j["exposed"];
         if (!ex.is_object()) r.fail("/exposed", "expected an object of parameter: group");
         for (auto it = ex.begin(); it != ex.end(); ++it) {
-            const std::string path = "/exposed/" + pointerKey(it.key());
+            const std::string path = "/exposed/" + pointerSegment(it.key());
             const std::string& group = r.name(it.value(), path);
             const int index = m->groupIndex(group);
-            if (index < 0) r.fail(path, "no group named \"" + group + "\"");
+            if (index < 0) r.fail(path, "no group named " + inQuotes(group));
             m->exposed_.push_back({it.key(), index});
         }
     }
@@ -136,15 +131,15 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         const json& snaps = j["snapshots"];
         if (!snaps.is_object()) r.fail("/snapshots", "expected an object of snapshot: levels");
         for (auto it = snaps.begin(); it != snaps.end(); ++it) {
-            const std::string path = "/snapshots/" + pointerKey(it.key());
+            const std::string path = "/snapshots/" + pointerSegment(it.key());
             if (!it.value().is_object()) r.fail(path, "expected an object of group: level");
             Snapshot s;
             s.name = it.key();
             for (const Group& g : m->groups_) s.levels.push_back(g.level);
             for (auto gi = it.value().begin(); gi != it.value().end(); ++gi) {
                 const int index = m->groupIndex(gi.key());
-                const std::string gpath = path + "/" + pointerKey(gi.key());
-                if (index < 0) r.fail(gpath, "no group named \"" + gi.key() + "\"");
+                const std::string gpath = path + "/" + pointerSegment(gi.key());
+                if (index < 0) r.fail(gpath, "no group named " + inQuotes(gi.key()));
                 r.level(gi.value(), gpath, s.levels[static_cast<size_t>(index)]);
             }
             m->snapshots_.push_back(std::move(s));
@@ -155,7 +150,7 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         const std::string& name = r.name(j["defaultSnapshot"], "/defaultSnapshot");
         m->defaultSnapshot_ = m->snapshotIndex(name);
         if (m->defaultSnapshot_ < 0)
-            r.fail("/defaultSnapshot", "no snapshot named \"" + name + "\"");
+            r.fail("/defaultSnapshot", "no snapshot named " + inQuotes(name));
     } else if (!m->snapshots_.empty()) {
         r.fail("", "missing \"defaultSnapshot\" (the mix before any transition)");
     }
@@ -285,7 +280,7 @@ void Codec<MixerSnapshotRef>::load(MixerSnapshotRef& v, const json& j, LoadConte
     const std::string text = j.get<std::string>();
     const size_t hash = text.rfind('#');
     if (hash == std::string::npos || hash == 0 || hash + 1 == text.size())
-        c.fail("expected \"MIXER.json#SNAPSHOT\", found \"" + text + "\"");
+        c.fail("expected \"MIXER.json#SNAPSHOT\", found " + inQuotes(text));
     const std::string path = text.substr(0, hash);
     const std::string name = text.substr(hash + 1);
     const AudioMixer* mixer = nullptr;
@@ -293,11 +288,11 @@ void Codec<MixerSnapshotRef>::load(MixerSnapshotRef& v, const json& j, LoadConte
         mixer = &assetsFor(c)->get<AudioMixer>(path);
     } catch (const ContentError& e) {
         if (e.file() == path && e.fault() == "cannot read the file")
-            c.fail("unknown asset \"" + path + "\"");
+            c.fail("unknown asset " + inQuotes(path));
         throw;
     }
     if (mixer->snapshotIndex(name) < 0)
-        c.fail("mixer \"" + path + "\" has no snapshot \"" + name + "\"");
+        c.fail("mixer " + inQuotes(path) + " has no snapshot " + inQuotes(name));
     v.mixer = mixer;
     v.path = path;
     v.name = name;

@@ -1,6 +1,8 @@
 #include "engine/core/Codec.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "engine/core/ContentError.h"
@@ -10,6 +12,48 @@
 namespace engine {
 
 using nlohmann::json;
+
+namespace {
+constexpr size_t kShownChars = 60;
+}  // namespace
+
+std::string shownText(std::string_view text) {
+    std::string out;
+    size_t cut = text.size() > kShownChars + 20 ? kShownChars : text.size();
+    // Not inside a UTF-8 sequence.
+    while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    const std::string_view head = text.substr(0, cut);
+    for (char ch : head) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (u < 0x20 || u == 0x7f) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\\u%04x", u);
+            out += buf;
+        } else {
+            out += ch;
+        }
+    }
+    if (head.size() < text.size()) out += "...(" + std::to_string(text.size()) + " characters)";
+    return out;
+}
+
+std::string inQuotes(std::string_view text) {
+    return "\"" + shownText(text) + "\"";
+}
+
+std::string pointerSegment(std::string_view key) {
+    std::string escaped;
+    for (char ch : key) {
+        if (ch == '~')
+            escaped += "~0";
+        else if (ch == '/')
+            escaped += "~1";
+        else
+            escaped += ch;
+    }
+    return shownText(escaped);
+}
 
 namespace {
 std::string escapePointer(const std::string& key) {
@@ -44,8 +88,12 @@ void LoadContext::fail(const std::string& fault) const {
         if ((p == inc.first || p.rfind(inc.first + "/", 0) == 0) &&
             (!best || inc.first.size() > best->first.size()))
             best = &inc;
-    if (best) throw ContentError(best->second, p.substr(best->first.size()), fault);
-    throw ContentError(file_, p, fault);
+    // Matched on the exact path, shown segment by segment from the file's own start.
+    const size_t skip =
+        best ? static_cast<size_t>(std::count(best->first.begin(), best->first.end(), '/')) : 0;
+    std::string shown;
+    for (size_t i = skip; i < path_.size(); ++i) shown += "/" + pointerSegment(path_[i]);
+    throw ContentError(best ? best->second : file_, shown, fault);
 }
 
 void LoadContext::addId(const std::string& id, Object* o, Component* c) {
@@ -67,23 +115,39 @@ void Codec<bool>::load(bool& v, const json& j, LoadContext& c) {
     v = j.get<bool>();
 }
 
-void Codec<int>::load(int& v, const json& j, LoadContext& c) {
+int wholeNumber(const json& j, LoadContext& c) {
     if (!j.is_number_integer()) wrongKind(c, "a whole number", j);
-    const auto x = j.get<int64_t>();
-    if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
-        c.fail("number out of range");
-    v = static_cast<int>(x);
+    // Read as its own kind: an unsigned past INT64_MAX would wrap as a signed one.
+    const bool fits =
+        j.is_number_unsigned()
+            ? j.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+            : j.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                  j.get<int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits)
+        c.fail("number " + j.dump() + " out of range (" +
+               std::to_string(std::numeric_limits<int>::min()) + " to " +
+               std::to_string(std::numeric_limits<int>::max()) + ")");
+    return j.is_number_unsigned() ? static_cast<int>(j.get<uint64_t>())
+                                  : static_cast<int>(j.get<int64_t>());
+}
+
+void Codec<int>::load(int& v, const json& j, LoadContext& c) {
+    v = wholeNumber(j, c);
 }
 
 void Codec<float>::load(float& v, const json& j, LoadContext& c) {
     if (!j.is_number()) wrongKind(c, "a number", j);
-    v = j.get<float>();
-    if (!std::isfinite(v)) c.fail("number out of range");
+    // Checked as a double: converting one past a float's range is undefined.
+    const double x = j.get<double>();
+    if (!std::isfinite(x) || std::fabs(x) > static_cast<double>(std::numeric_limits<float>::max()))
+        c.fail("number " + j.dump() + " out of range of a float");
+    v = static_cast<float>(x);
 }
 
 void Codec<double>::load(double& v, const json& j, LoadContext& c) {
     if (!j.is_number()) wrongKind(c, "a number", j);
     v = j.get<double>();
+    if (!std::isfinite(v)) c.fail("number out of range");
 }
 
 void Codec<std::string>::load(std::string& v, const json& j, LoadContext& c) {
@@ -157,7 +221,7 @@ void Codec<Ref<Object>>::load(Ref<Object>& v, const json& j, LoadContext& c) {
         return;
     }
     Object* o = c.objectById(id);
-    if (!o) c.fail("unknown object \"" + id + "\"");
+    if (!o) c.fail("unknown object " + inQuotes(id));
     v = o;
 }
 
@@ -173,7 +237,7 @@ void Codec<TemplateRef>::load(TemplateRef& v, const json& j, LoadContext& c) {
     if (!j.is_string()) wrongKind(c, "a template name", j);
     if (!c.assets() || !c.world()) c.fail("templates cannot be referenced here");
     const std::string name = j.get<std::string>();
-    if (!c.assets()->hasTemplateFile(name)) c.fail("unknown template \"" + name + "\"");
+    if (!c.assets()->hasTemplateFile(name)) c.fail("unknown template " + inQuotes(name));
     v.target = &c.assets()->templ(*c.world(), name);
     c.world()->expectCopies(*v.target);
 }

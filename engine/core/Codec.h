@@ -23,6 +23,14 @@ class Assets;
 class World;
 struct Template;
 
+// Text from content as a message shows it: control characters (a NUL would cut
+// the line) written as \u00XX, and a long text cut to its start and its length.
+std::string shownText(std::string_view text);
+// shownText in quotes, for names in faults: unknown template "...".
+std::string inQuotes(std::string_view text);
+// A key as one JSON pointer segment of a message ('~' and '/' escaped, shown).
+std::string pointerSegment(std::string_view key);
+
 // Where in which file a value is being read, and the ids seen so far.
 class LoadContext {
 public:
@@ -92,6 +100,8 @@ struct Codec<int> {
     static void load(int& v, const nlohmann::json& j, LoadContext& c);
     static nlohmann::json dump(int v) { return v; }
 };
+// A whole number that fits an int; fails at the context's path otherwise.
+int wholeNumber(const nlohmann::json& j, LoadContext& c);
 template <>
 struct Codec<float> {
     static void load(float& v, const nlohmann::json& j, LoadContext& c);
@@ -142,7 +152,10 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     }
     static void load(E& v, const nlohmann::json& j, LoadContext& c) {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int>());
+            const int n = wholeNumber(j, c);
+            // A number no name stands for is no value of a named enumeration.
+            if (auto* t = table(); t && !t->nameOf(n)) c.fail("unknown value " + j.dump());
+            v = static_cast<E>(n);
             return;
         }
         if (j.is_string()) {
@@ -151,7 +164,7 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
                     v = static_cast<E>(*value);
                     return;
                 }
-            c.fail("unknown value \"" + j.get<std::string>() + "\"");
+            c.fail("unknown value " + inQuotes(j.get_ref<const std::string&>()));
         }
         c.fail(std::string("expected an enumeration value, found ") + j.type_name());
     }
@@ -218,14 +231,14 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         }
         if (Component* comp = c.componentById(id)) {
             T* t = dynamic_cast<T*>(comp);
-            if (!t) c.fail("\"" + id + "\" is not a component of the expected type");
+            if (!t) c.fail(inQuotes(id) + " is not a component of the expected type");
             v = t;
             return;
         }
         Object* o = c.objectById(id);
-        if (!o) c.fail("unknown object or component \"" + id + "\"");
+        if (!o) c.fail("unknown object or component " + inQuotes(id));
         T* t = o->getComponent<T>();
-        if (!t) c.fail("object \"" + id + "\" has no component of the expected type");
+        if (!t) c.fail("object " + inQuotes(id) + " has no component of the expected type");
         v = t;
     }
     static nlohmann::json dump(const Ref<T>& v) { return dumpRefName(v ? &v->object() : nullptr); }

@@ -42,7 +42,7 @@ Pattern readPattern(const json& j, LoadContext& c) {
     else if (type == "stripes")
         p.type = PatternType::Stripes;
     else
-        failAt(c, "type", "unknown pattern type \"" + type + "\" (checker or stripes)");
+        failAt(c, "type", "unknown pattern type " + inQuotes(type) + " (checker or stripes)");
     if (j.contains("cells")) {
         p.cells = read<int>(j, "cells", c);
         if (p.cells < 1 || p.cells > kMaxPatternCells)
@@ -58,7 +58,7 @@ Pattern readPattern(const json& j, LoadContext& c) {
         else if (d == "v")
             p.alongV = true;
         else
-            failAt(c, "direction", "unknown direction \"" + d + "\" (u or v)");
+            failAt(c, "direction", "unknown direction " + inQuotes(d) + " (u or v)");
     }
     return p;
 }
@@ -209,7 +209,7 @@ std::unique_ptr<Material> Material::loadAsset(Assets& assets, const std::string&
         else if (s == "flat")
             m->shading = Shading::Flat;
         else
-            failAt(c, "shading", "unknown shading \"" + s + "\" (smooth or flat)");
+            failAt(c, "shading", "unknown shading " + inQuotes(s) + " (smooth or flat)");
     }
     if (j.contains("unlit")) m->unlit = read<bool>(j, "unlit", c);
     if (j.contains("textureScale")) {
@@ -222,7 +222,7 @@ std::unique_ptr<Material> Material::loadAsset(Assets& assets, const std::string&
     if (j.contains("texture")) {
         const std::string picture = read<std::string>(j, "texture", c);
         LoadContext::Step s(c, "texture");
-        if (!assets.fileExists(picture)) c.fail("unknown texture \"" + picture + "\"");
+        if (!assets.fileExists(picture)) c.fail("unknown texture " + inQuotes(picture));
         m->setTexture(&assets.get<TextureImage>(picture));
     }
     if (j.contains("pattern"))

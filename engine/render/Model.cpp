@@ -40,11 +40,11 @@ Model::Part readPart(const json& j, Assets& assets, LoadContext& c, Model::PartS
     if (auto prim = primitiveFromName(mesh))
         p.mesh = *prim;
     else
-        failAt(c, "mesh", "unknown primitive \"" + mesh + "\" (" + primitiveNameList() + ")");
+        failAt(c, "mesh", "unknown primitive " + inQuotes(mesh) + " (" + primitiveNameList() + ")");
     if (j.contains("material") && !j["material"].is_null()) {
         const std::string path = read<std::string>(j, "material", c);
         LoadContext::Step s(c, "material");
-        if (!assets.fileExists(path)) c.fail("unknown material \"" + path + "\"");
+        if (!assets.fileExists(path)) c.fail("unknown material " + inQuotes(path));
         p.material = &assets.get<Material>(path);
     }
     if (j.contains("position")) p.position = read<Vec3>(j, "position", c);

@@ -15,13 +15,14 @@ void Codec<AssetRef<T>>::load(AssetRef<T>& v, const nlohmann::json& j, LoadConte
     if (!j.is_string()) c.fail(std::string("expected an asset path, found ") + j.type_name());
     Assets* assets = assetsFor(c);
     const std::string path = j.get<std::string>();
+    if (const std::string fault = Assets::pathFault(path); !fault.empty()) c.fail(fault);
     try {
         v.target = &assets->template get<T>(path);
         v.path = path;
     } catch (const ContentError& e) {
         // A fault in the asset's own file is reported there; a missing file here.
         if (e.file() == path && e.fault() == "cannot read the file")
-            c.fail("unknown asset \"" + path + "\"");
+            c.fail("unknown asset " + inQuotes(path));
         throw;
     }
 }

@@ -1,12 +1,15 @@
 #include "engine/scene/Assets.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/Codec.h"
 #include "engine/core/ContentError.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/scene/ContentJson.h"
 #include "engine/scene/SceneLoader.h"
 
 namespace engine {
@@ -18,24 +21,14 @@ namespace {
 
 // Names from content or the command line stay inside the assets folder.
 bool safeRelative(const std::string& rel) {
-    if (rel.empty() || rel.front() == '/' || rel.find('\\') != std::string::npos) return false;
+    // The system would read a NUL as the end of the name.
+    if (rel.empty() || rel.front() == '/' ||
+        rel.find_first_of(std::string("\\\0", 2)) != std::string::npos)
+        return false;
     const fs::path p(rel);
     for (const auto& part : p)
         if (part == "..") return false;
     return true;
-}
-
-std::string lineAndColumn(const std::string& text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
 std::string escapeKey(const std::string& key) {
@@ -44,9 +37,29 @@ std::string escapeKey(const std::string& key) {
     return out;
 }
 
+// A JSON pointer as a message shows it, segment by segment.
+std::string shownPath(const std::string& pointer) {
+    std::string out;
+    size_t start = 1;
+    while (start <= pointer.size()) {
+        const size_t end = std::min(pointer.find('/', start), pointer.size());
+        out += "/" + shownText(std::string_view(pointer).substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The folder by its real path, so a folder reached through a link still
+// holds the paths found inside it.
+fs::path realRoot(fs::path root) {
+    std::error_code ec;
+    fs::path real = fs::canonical(root, ec);
+    return ec ? root : real;
+}
+
 }  // namespace
 
-Assets::Assets(fs::path root) : root_(std::move(root)) {
+Assets::Assets(fs::path root) : root_(realRoot(std::move(root))) {
     loadProject();
 }
 
@@ -66,19 +79,16 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
         JsonDocument& doc;
         std::vector<std::string> chain;
 
-        json parseFile(const std::string& rel) {
+        // `depth`: the containers around the place the file goes in the document.
+        json parseFile(const std::string& rel, size_t depth) {
+            // A folder opens as a stream too, and reads as nothing.
+            if (!fs::is_regular_file(assets.root_ / rel))
+                throw ContentError(rel, "", "cannot read the file");
             std::ifstream in(assets.root_ / rel, std::ios::binary);
             if (!in) throw ContentError(rel, "", "cannot read the file");
             std::stringstream buffer;
             buffer << in.rdbuf();
-            const std::string text = buffer.str();
-            try {
-                return json::parse(text);
-            } catch (const json::parse_error& e) {
-                throw ContentError(
-                    rel, "",
-                    "malformed JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0));
-            }
+            return parseContentJson(buffer.str(), rel, depth);
         }
 
         // `pointer` is the path in the whole document; `base` is where `file`
@@ -87,7 +97,7 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
                     const std::string& base) {
             if (j.is_object()) {
                 if (j.size() == 1 && j.contains("$include")) {
-                    const std::string here = pointer.substr(base.size()) + "/$include";
+                    const std::string here = shownPath(pointer.substr(base.size())) + "/$include";
                     const json& target = j["$include"];
                     if (!target.is_string())
                         throw ContentError(file, here, "$include needs a file name");
@@ -97,11 +107,13 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
                                            "$include must name a file inside the assets folder");
                     for (const auto& f : chain)
                         if (f == rel)
-                            throw ContentError(file, here, "$include of \"" + rel + "\" loops");
+                            throw ContentError(file, here,
+                                               "$include of " + inQuotes(rel) + " loops");
                     if (!fs::is_regular_file(assets.root_ / rel))
-                        throw ContentError(file, here, "no file \"" + rel + "\" to include");
+                        throw ContentError(file, here, "no file " + inQuotes(rel) + " to include");
                     chain.push_back(rel);
-                    json included = parseFile(rel);
+                    json included = parseFile(
+                        rel, static_cast<size_t>(std::count(pointer.begin(), pointer.end(), '/')));
                     doc.includes.emplace_back(pointer, rel);
                     expand(included, pointer, rel, pointer);
                     chain.pop_back();
@@ -117,9 +129,17 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
         }
     } reader{*this, doc, {relPath}};
 
-    doc.root = reader.parseFile(relPath);
+    doc.root = reader.parseFile(relPath, 0);
     reader.expand(doc.root, "", relPath, "");
     return doc;
+}
+
+std::string Assets::pathFault(const std::string& relPath) {
+    if (relPath.empty()) return "expected a file path, found \"\"";
+    if (!safeRelative(relPath))
+        return inQuotes(relPath) + " is not a path inside the assets folder";
+    if (relPath.back() == '/') return inQuotes(relPath) + " is a folder, not a file";
+    return {};
 }
 
 bool Assets::fileExists(const std::string& relPath) const {
@@ -181,11 +201,11 @@ void Assets::loadProject() {
         if (!j["layers"].is_object())
             throw ContentError(doc.file, "/layers", "expected an object of name: number");
         for (auto it = j["layers"].begin(); it != j["layers"].end(); ++it) {
-            if (!it.value().is_number_integer() || it.value().get<int>() < 0 ||
-                it.value().get<int>() > 31)
-                throw ContentError(doc.file, "/layers/" + escapeKey(it.key()),
+            // Whole numbers of 0 or more parse as unsigned; a wider one must not wrap.
+            if (!it.value().is_number_unsigned() || it.value().get<uint64_t>() > 31)
+                throw ContentError(doc.file, "/layers/" + pointerSegment(it.key()),
                                    "expected a layer number from 0 to 31");
-            layers_[it.key()] = it.value().get<int>();
+            layers_[it.key()] = static_cast<int>(it.value().get<uint64_t>());
         }
     }
 }

@@ -74,6 +74,8 @@ public:
         return ref;
     }
     bool fileExists(const std::string& relPath) const;
+    // Why `relPath` cannot name a file of the assets folder, "" when it can.
+    static std::string pathFault(const std::string& relPath);
 
     bool knownTag(std::string_view tag) const;
     std::optional<int> layerByName(std::string_view name) const;

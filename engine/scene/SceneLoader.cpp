@@ -54,7 +54,7 @@ public:
             const std::string tag = read<std::string>(desc, "tag");
             if (ctx_.assets() && !ctx_.assets()->knownTag(tag)) {
                 LoadContext::Step s(ctx_, "tag");
-                ctx_.fail("unknown tag \"" + tag + "\" (tags are listed in project.json)");
+                ctx_.fail("unknown tag " + inQuotes(tag) + " (tags are listed in project.json)");
             }
             obj.setTag(tag);
         }
@@ -138,10 +138,11 @@ private:
 
     int layer(const json& j) {
         LoadContext::Step s(ctx_, "layer");
-        if (j.is_number_integer()) {
-            const int n = j.get<int>();
-            if (n < 0 || n > 31) ctx_.fail("expected a layer number from 0 to 31");
-            return n;
+        if (j.is_number()) {
+            // Whole numbers of 0 or more parse as unsigned; a wider one must not wrap.
+            if (!j.is_number_unsigned() || j.get<uint64_t>() > 31)
+                ctx_.fail("expected a layer number from 0 to 31");
+            return static_cast<int>(j.get<uint64_t>());
         }
         if (j.is_string() && ctx_.assets())
             if (auto n = ctx_.assets()->layerByName(j.get<std::string>())) return *n;
@@ -151,7 +152,7 @@ private:
     void addId(const std::string& id, Object* o, Component* c, const char* key) {
         if (ctx_.hasId(id)) {
             LoadContext::Step s(ctx_, key);
-            ctx_.fail("id \"" + id + "\" is used twice in this file");
+            ctx_.fail("id " + inQuotes(id) + " is used twice in this file");
         }
         ctx_.addId(id, o, c);
     }
@@ -163,11 +164,11 @@ private:
         const TypeInfo* type = TypeRegistry::global().find(typeName);
         if (!type) {
             LoadContext::Step s(ctx_, "type");
-            ctx_.fail("unknown component type \"" + typeName + "\"");
+            ctx_.fail("unknown component type " + inQuotes(typeName));
         }
         if (!type->create) {
             LoadContext::Step s(ctx_, "type");
-            ctx_.fail("component type \"" + typeName + "\" cannot be placed in a scene");
+            ctx_.fail("component type " + inQuotes(typeName) + " cannot be placed in a scene");
         }
         Component& c = obj.addComponent(*type);
         if (desc.contains("enabled")) c.setEnabled(read<bool>(desc, "enabled"));
@@ -229,8 +230,9 @@ void checkAllContent(World& world) {
     }
     std::sort(files.begin(), files.end());
     for (const auto& f : files) {
-        const fs::path rel = fs::relative(f, root);
-        std::string stem = fs::relative(f, root / *rel.begin()).replace_extension().string();
+        // By name, not by where links lead: a linked file is still inside.
+        const fs::path rel = f.lexically_relative(root);
+        std::string stem = f.lexically_relative(root / *rel.begin()).replace_extension().string();
         if (*rel.begin() == "scenes")
             buildScene(world, stem);
         else

@@ -15,7 +15,7 @@ void SceneSwitch::reflect(TypeBuilder<SceneSwitch>& b) {
         .check([](SceneSwitch& s) {
             if (s.sceneName.empty()) throw CheckFailure{"sceneName", "a scene name is needed"};
             if (!s.world().assets().fileExists("scenes/" + s.sceneName + ".json"))
-                throw CheckFailure{"sceneName", "no scene \"" + s.sceneName + "\""};
+                throw CheckFailure{"sceneName", "no scene " + inQuotes(s.sceneName)};
         });
 }
 

@@ -58,12 +58,12 @@ std::string WidgetCall::fault(bool withNumber) const {
     const TypeInfo& type = c->type();
     if (canRun(type, operation, withNumber)) return {};
     if (const OpInfo* o = type.op(operation); o && o->takesString)
-        return "operation \"" + operation + "\" of " + type.name +
+        return "operation " + inQuotes(operation) + " of " + type.name +
                " takes a text argument, which a widget cannot give";
     if (!withNumber && findFloatOperation(type, operation))
-        return "operation \"" + operation + "\" of " + type.name +
+        return "operation " + inQuotes(operation) + " of " + type.name +
                " takes a number, which this event does not carry";
-    return "unknown operation \"" + operation + "\" of " + type.name;
+    return "unknown operation " + inQuotes(operation) + " of " + type.name;
 }
 
 void Codec<WidgetCall>::load(WidgetCall& v, const json& j, LoadContext& c) {
@@ -90,14 +90,14 @@ void Codec<WidgetCall>::load(WidgetCall& v, const json& j, LoadContext& c) {
         return;
     }
     const Object* o = c.objectById(id);
-    if (!o) c.fail("unknown object or component \"" + id + "\"");
+    if (!o) c.fail("unknown object or component " + inQuotes(id));
     // An object stands for its first component that can run the operation.
     for (size_t i = 0; i < o->componentCount(); ++i)
         if (canRun(o->component(i).type(), v.operation, true)) {
             v.target = &o->component(i);
             return;
         }
-    c.fail("no component of object \"" + id + "\" has an operation \"" + v.operation + "\"");
+    c.fail("no component of object " + inQuotes(id) + " has an operation " + inQuotes(v.operation));
 }
 
 json Codec<WidgetCall>::dump(const WidgetCall& v) {

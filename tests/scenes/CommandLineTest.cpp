@@ -1,4 +1,6 @@
 // The lanerunner binary as a user and the automation harness see it.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -105,6 +107,23 @@ TEST_F(CommandLine, ExitStatusTellsWhatWentWrong) {
         EXPECT_EQ(r.exitCode, c.status) << c.what << "\n" << r.output;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << "\n" << r.output;
     }
+}
+
+// The file that overflowed the stack: refused with status 2 and one line,
+// through a linked assets folder (paths inside it stay inside).
+TEST_F(CommandLine, ATemplateNestedTooDeepStopsTheStartWithOneLine) {
+    assets.write("templates/Deep.json", R"({"name": "Deep", "children": )" +
+                                            std::string(25000, '[') + std::string(25000, ']') +
+                                            "}");
+    std::filesystem::create_directory_symlink(assets.path(), work.file("linked"));
+    std::string path = "/children";
+    for (int i = 1; i < 64; ++i) path += "/0";
+    const auto r = run(
+        testing_support::lanerunnerPath(),
+        base({"--assets", work.file("linked"), "--headless", "--frames", "1", "--scene", "Probe"}));
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_EQ(r.output, "lanerunner: templates/Deep.json: " + path +
+                            ": nested deeper than 64 arrays and objects\n");
 }
 
 TEST_F(CommandLine, PrefsPrintsTheWholeStore) {

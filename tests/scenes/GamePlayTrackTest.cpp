@@ -770,6 +770,28 @@ const GridCase kGridCases[] = {
      {{"grid", grid({{2, "C^1.5m . . . ."}})}},
      "/grid/2",
      "Left cell \"C^1.5m\": bad height: expected a number of 0 or more after '^'"},
+    {"a height past a float",
+     {{"grid", grid({{2, "C^1e400 . . . ."}})}},
+     "/grid/2",
+     "Left cell \"C^1e400\": bad height: expected a number of 0 or more after '^'"},
+    {"an infinite height",
+     {{"grid", grid({{2, "C^inf . . . ."}})}},
+     "/grid/2",
+     "Left cell \"C^inf\": bad height: expected a number of 0 or more after '^'"},
+    {"a row of 2,500 cells, shown cut",
+     {{"grid", grid({{4,
+                      [] {
+                          std::string row;
+                          for (int i = 0; i < 2500; ++i) row += "C ";
+                          return row;
+                      }()}})}},
+     "/grid/4",
+     "expected 5 cells (Left SubLeft Middle SubRight Right), found 2500 in "
+     "\"C C C C C C C C C C C C C C C C C C C C C C C C C C C C C C ...(5000 characters)\""},
+    {"a legend kind that read as signed would wrap to -1",
+     {{"grid", grid()}, {"legend", {{"Q", 18446744073709551615ull}}}},
+     "/legend/Q",
+     "expected a kind number of 1 or more (item_Pref index + 1), found 18446744073709551615"},
     {"a legend that is no object",
      {{"grid", grid()}, {"legend", json::array()}},
      "/legend",

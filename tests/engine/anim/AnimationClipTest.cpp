@@ -143,6 +143,11 @@ void expectContentError(AnimWorld& f, const std::string& file, const ErrorCase& 
 }  // namespace
 
 TEST(AnimationClipLoad, MalformedClipsAreContentErrors) {
+    // 25,000 open lists: refused where the 65th opens, before anything recurses.
+    const std::string deep =
+        R"({"length": 1, "curves": )" + std::string(25000, '[') + std::string(25000, ']') + "}";
+    std::string deepPath = "/curves";
+    for (int i = 1; i < 64; ++i) deepPath += "/0";
     const ErrorCase cases[] = {
         {R"({"wrapMode": "loop"})", "", "needs a \"length\""},
         {R"({"length": 0})", "/length", "greater than 0"},
@@ -182,6 +187,14 @@ TEST(AnimationClipLoad, MalformedClipsAreContentErrors) {
         {R"({"length": 1, "events": [{"time": 0.5, "function": "A", "stringParameter": 3}]})",
          "/events/0/stringParameter", "expected a string"},
         {R"([1, 2])", "", "a clip is an object"},
+        // Faults of the shared JSON reader and the number codecs.
+        {R"({"length": 1, "length": 2})", "/length", "the key \"length\" is given twice"},
+        {R"({"length": 1, "events": [{"time": 0.5, "function": "A", "function": "B"}]})",
+         "/events/0/function", "given twice"},
+        {R"({"length": 1e400})", "/length", "number 1e400 out of range"},
+        {R"({"length": 1e39})", "/length", "out of range of a float"},
+        {R"({"length": 1, "sp\u0000eed": 2})", "/sp\\u0000eed", "unknown key"},
+        {deep.c_str(), deepPath.c_str(), "nested deeper than 64"},
     };
     AnimWorld f;
     int n = 0;
@@ -255,6 +268,21 @@ TEST(AnimatorControllerLoad, MalformedControllersAreContentErrors) {
          "/states/0/speedParameter", "is of type int; it must be a float"},
         {R"({"states": [{"name": "Run", "clip": "anim/Idle.clip.json", "speedParameter": "b"}]})",
          "/states/0/speedParameter", "unknown parameter \"b\""},
+        {one(R"({"from": "Run", "to": "Jump", "conditions": [{"parameter": "DanceMove", "mode": "Equals", "threshold": 4294967296}]})"),
+         "/transitions/0/conditions/0/threshold", "number 4294967296 out of range"},
+        // Past INT64_MAX: read as signed it wrapped to -1 and passed.
+        {one(R"({"from": "Run", "to": "Jump", "conditions": [{"parameter": "DanceMove", "mode": "Equals", "threshold": 18446744073709551615}]})"),
+         "/transitions/0/conditions/0/threshold", "out of range"},
+        {one(R"({"from": "Run", "to": "Jump", "conditions": [{"parameter": "runSpeed", "mode": "Less", "threshold": -1e300}]})"),
+         "/transitions/0/conditions/0/threshold", "out of range of a float"},
+        {R"({"states": [{"name": "Run", "clip": ""}]})", "/states/0/clip",
+         "expected a file path, found \"\""},
+        {R"({"states": [{"name": "Run", "clip": "anim/"}]})", "/states/0/clip",
+         "\"anim/\" is a folder, not a file"},
+        {R"({"states": [{"name": "Run", "clip": "anim"}]})", "/states/0/clip",
+         "unknown clip \"anim\""},
+        {R"({"states": [{"name": "Run", "clip": "../anim/Idle.clip.json"}]})", "/states/0/clip",
+         "not a path inside the assets folder"},
     };
     int n = 0;
     for (const auto& c : cases)

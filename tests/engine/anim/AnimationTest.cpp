@@ -323,6 +323,18 @@ TEST(Animation, AnEventNoComponentOnTheObjectHandlesIsRefusedAtLoad) {
     f.write("anim/Idle2/Idle.clip.json", animtest::rampClip(2, "loop"));
     f.write("scenes/Missing.json", R"({"objects": [{"name": "Box", "components": [
         {"type": "Animation", "clips": ["anim/Nope.clip.json"]}]}]})");
+    // Text for an operation that takes none goes nowhere.
+    f.write("anim/PingText.clip.json", animtest::rampClip(1, "once", R"([
+        {"time": 0.25, "function": "Ping", "stringParameter": "maybe"}])"));
+    f.write("scenes/PingText.json", R"({"objects": [{"name": "Box", "components": [
+        {"type": "AnimTestEventLog"},
+        {"type": "Animation", "clips": ["anim/PingText.clip.json"]}]}]})");
+    f.write("scenes/EmptyPath.json", R"({"objects": [{"name": "Box", "components": [
+        {"type": "Animation", "clips": [""]}]}]})");
+    f.write("scenes/FolderPath.json", R"({"objects": [{"name": "Box", "components": [
+        {"type": "Animation", "clip": "anim/"}]}]})");
+    f.write("scenes/FolderName.json", R"({"objects": [{"name": "Box", "components": [
+        {"type": "Animation", "clip": "anim/Idle2"}]}]})");
     struct Case {
         const char* scene;
         const char* path;
@@ -333,6 +345,12 @@ TEST(Animation, AnEventNoComponentOnTheObjectHandlesIsRefusedAtLoad) {
          "operation of that name"},
         {"Twice", "/objects/0/components/0/clips/1", "a second clip named \"Idle\""},
         {"Missing", "/objects/0/components/0/clips/0", "unknown asset \"anim/Nope.clip.json\""},
+        {"PingText", "/objects/0/components/1/clips/0",
+         "clip \"PingText\": the event \"Ping\" at 0.25 s gives the text \"maybe\", but no "
+         "operation \"Ping\" on this object takes one"},
+        {"EmptyPath", "/objects/0/components/0/clips/0", "expected a file path, found \"\""},
+        {"FolderPath", "/objects/0/components/0/clip", "\"anim/\" is a folder, not a file"},
+        {"FolderName", "/objects/0/components/0/clip", "unknown asset \"anim/Idle2\""},
     };
     for (const Case& c : cases) {
         try {

@@ -95,6 +95,9 @@ TEST(AudioMixer, RefusesBadMixerFiles) {
          "m.json: /: missing \"defaultSnapshot\" (the mix before any transition)"},
         {R"({"groups": [{"name": "Master"}], "snapshots": {"P": {}}, "defaultSnapshot": "Q"})",
          "m.json: /defaultSnapshot: no snapshot named \"Q\""},
+        // Keys are shown escaped: a NUL would end the line early.
+        {R"({"groups": [{"name": "Master"}], "exposed": {"sfx\u0000Vol": "SFX"}})",
+         "m.json: /exposed/sfx\\u0000Vol: no group named \"SFX\""},
     };
     for (const Case& c : cases) {
         try {

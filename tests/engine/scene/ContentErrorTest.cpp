@@ -27,6 +27,17 @@ std::string kindsScene(const std::string& fields) {
            "}]}]}";
 }
 
+// `levels` lists, each the only item of the one around it.
+std::string nestedLists(int levels) {
+    return std::string(static_cast<size_t>(levels), '[') +
+           std::string(static_cast<size_t>(levels), ']');
+}
+std::string zeros(int n) {
+    std::string p;
+    for (int i = 0; i < n; ++i) p += "/0";
+    return p;
+}
+
 const ErrorCase kCases[] = {
     {"MalformedJson",
      {{"scenes/Bad.json", "{\"objects\": [\n  {\"name\": \"A\"},\n  {\"name\": \"B\",, }\n]}"}},
@@ -149,6 +160,99 @@ const ErrorCase kCases[] = {
      "templates/Broken.json",
      "/children/0/scale",
      "expected a list of 3 numbers"},
+    // Nesting: the weights open at depth 5, so the 60th list inside is the 65th container.
+    {"NestedTooDeep",
+     {{"scenes/Bad.json", kindsScene("\"weights\": " + nestedLists(25000))}},
+     "scenes/Bad.json",
+     "/objects/0/components/0/weights" + zeros(59),
+     "nested deeper than 64 arrays and objects"},
+    {"NestedTooDeepWithTheIncludeAroundIt",
+     {{"scenes/Bad.json", kindsScene(R"("weights": {"$include": "parts/deep.json"})")},
+      {"parts/deep.json", nestedLists(60)}},
+     "parts/deep.json",
+     zeros(59),
+     "nested deeper than 64"},
+    {"KeyGivenTwice",
+     {{"scenes/Bad.json", kindsScene(R"("speed": 1, "count": 2, "speed": 3)")}},
+     "scenes/Bad.json",
+     "/objects/0/components/0/speed",
+     "the key \"speed\" is given twice in this object"},
+    {"KeyGivenTwiceInAnIncludedFile",
+     {{"scenes/Bad.json", R"({"objects": [{"$include": "parts/holder.json"}]})"},
+      {"parts/holder.json", R"({"name": "A", "name": "B"})"}},
+     "parts/holder.json",
+     "/name",
+     "given twice"},
+    {"NumberPastADouble",
+     {{"scenes/Bad.json", kindsScene(R"("weights": [1, -1e400])")}},
+     "scenes/Bad.json",
+     "/objects/0/components/0/weights/1",
+     "number -1e400 out of range"},
+    {"NumberPastAFloat",
+     {{"scenes/Bad.json", kindsScene(R"("speed": 3.5e38)")}},
+     "scenes/Bad.json",
+     "/objects/0/components/0/speed",
+     "out of range of a float"},
+    {"NumberPastAFloatInAVector",
+     {{"scenes/Bad.json", R"({"objects": [{"position": [0, 1e39, 0]}]})"}},
+     "scenes/Bad.json",
+     "/objects/0/position/1",
+     "out of range of a float"},
+    {"NumberPastAnInt",
+     {{"scenes/Bad.json", kindsScene(R"("stats": {"hp": 2147483648})")}},
+     "scenes/Bad.json",
+     "/objects/0/components/0/stats/hp",
+     "number 2147483648 out of range"},
+    {"UnsignedThatWrappedToMinusOne",
+     {{"scenes/Bad.json", kindsScene(R"("count": 18446744073709551615)")}},
+     "scenes/Bad.json",
+     "/objects/0/components/0/count",
+     "out of range"},
+    {"EnumNumberPastAnInt",
+     {{"scenes/Bad.json", kindsScene(R"("lane": 4294967297)")}},
+     "scenes/Bad.json",
+     "/objects/0/components/0/lane",
+     "out of range"},
+    {"EnumNumberNoNameStandsFor",
+     {{"scenes/Bad.json", kindsScene(R"("lane": 3)")}},
+     "scenes/Bad.json",
+     "/objects/0/components/0/lane",
+     "unknown value 3"},
+    {"LayerThatWrappedToOne",
+     {{"scenes/Bad.json", R"({"objects": [{"layer": 4294967297}]})"}},
+     "scenes/Bad.json",
+     "/objects/0/layer",
+     "expected a layer number from 0 to 31"},
+    {"NulInAKey",
+     {{"scenes/Bad.json", kindsScene(R"("sp\u0000eed": 1)")}},
+     "scenes/Bad.json",
+     "/objects/0/components/0/sp\\u0000eed",
+     "unknown field of TestKinds"},
+    {"LongTypeName",
+     {{"scenes/Bad.json",
+       R"({"objects": [{"components": [{"type": ")" + std::string(5000, 'Q') + R"("}]}]})"}},
+     "scenes/Bad.json",
+     "/objects/0/components/0/type",
+     "unknown component type "
+     "\"QQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ...(5000 "
+     "characters)\""},
+    // The system would have read the name only up to the NUL, and found the file.
+    {"IncludePathWithANul",
+     {{"scenes/Bad.json", R"({"objects": [{"$include": "parts/holder.json\u0000.bak"}]})"},
+      {"parts/holder.json", R"({"name": "A"})"}},
+     "scenes/Bad.json",
+     "/objects/0/$include",
+     "$include must name a file inside the assets folder"},
+    {"NulInAKeyAboveAnInclude",
+     {{"scenes/Bad.json", R"({"objects": [{"children": [{"a\u0000": {"$include": 3}}]}]})"}},
+     "scenes/Bad.json",
+     "/objects/0/children/0/a\\u0000/$include",
+     "$include needs a file name"},
+    {"EmptyTemplateName",
+     {{"scenes/Bad.json", R"({"objects": [{"template": ""}]})"}},
+     "scenes/Bad.json",
+     "/objects/0/template",
+     "unknown template \"\""},
 };
 
 void PrintTo(const ErrorCase& c, std::ostream* os) {
@@ -178,6 +282,9 @@ TEST_P(ContentErrors, OneMessageNamingFilePathAndFaultAndNothingLoaded) {
         EXPECT_NE(e.fault().find(c.fault), std::string::npos) << e.fault();
         const std::string what = e.what();
         EXPECT_EQ(what, c.file + ": " + (c.path.empty() ? "/" : c.path) + ": " + e.fault());
+        // One short line: no NUL or line break from the content, no name at full length.
+        EXPECT_EQ(what.find_first_of(std::string("\0\n", 2)), std::string::npos) << what;
+        EXPECT_LT(what.size(), 300u) << what;
     }
     EXPECT_EQ(w.objects(), before) << "no new object, none of the old scene lost";
     EXPECT_EQ(w.sceneName(), "Good");
@@ -201,4 +308,24 @@ TEST(ContentErrors, AFailedLoadAtTheEndOfAFrameKeepsTheOldScene) {
     EXPECT_FALSE(w.sceneLoadPending());
     w.step(kFrame);  // the world goes on with the old scene
     EXPECT_EQ(w.objects().size(), 1u);
+}
+
+TEST(ContentErrors, ProjectLayersOutsideZeroTo31AreRefusedAtTheLayer) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"Track": 32})", "/layers/Track"},         {R"({"Track": -1})", "/layers/Track"},
+        {R"({"Track": 4294967297})", "/layers/Track"},  // wrapped to 1 when read as an int
+        {R"({"Track": 1.5})", "/layers/Track"},        {R"({"T\u0000": 40})", "/layers/T\\u0000"},
+    };
+    for (const auto& [layers, path] : cases) {
+        Content content;
+        content.write("project.json", std::string(R"({"layers": )") + layers + "}");
+        try {
+            content.assets();
+            ADD_FAILURE() << "accepted " << layers;
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), "project.json") << layers;
+            EXPECT_EQ(e.path(), path) << layers;
+            EXPECT_EQ(e.fault(), "expected a layer number from 0 to 31") << layers;
+        }
+    }
 }
