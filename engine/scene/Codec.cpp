@@ -69,6 +69,10 @@ void Codec<bool>::load(bool& v, const json& j, LoadContext& c) {
 
 void Codec<int>::load(int& v, const json& j, LoadContext& c) {
     if (!j.is_number_integer()) wrongKind(c, "a whole number", j);
+    // Beyond int64 a number reads as unsigned; converted, it would wrap.
+    if (j.is_number_unsigned() &&
+        j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max()))
+        c.fail("number out of range");
     const auto x = j.get<int64_t>();
     if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
         c.fail("number out of range");
@@ -77,13 +81,17 @@ void Codec<int>::load(int& v, const json& j, LoadContext& c) {
 
 void Codec<float>::load(float& v, const json& j, LoadContext& c) {
     if (!j.is_number()) wrongKind(c, "a number", j);
-    v = j.get<float>();
-    if (!std::isfinite(v)) c.fail("number out of range");
+    // Checked before the value is written: a refused number changes nothing.
+    const float x = j.get<float>();
+    if (!std::isfinite(x)) c.fail("number out of range");
+    v = x;
 }
 
 void Codec<double>::load(double& v, const json& j, LoadContext& c) {
     if (!j.is_number()) wrongKind(c, "a number", j);
-    v = j.get<double>();
+    const double x = j.get<double>();
+    if (!std::isfinite(x)) c.fail("number out of range");
+    v = x;
 }
 
 void Codec<std::string>::load(std::string& v, const json& j, LoadContext& c) {
