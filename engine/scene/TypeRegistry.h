@@ -61,6 +61,9 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
     // Throws CheckFailure when loaded data breaks an invariant of the type.
     std::function<void(Component&)> check;
+    // Why a field of this live component cannot be set from outside now, or ""
+    // (a routine may be walking it); empty: every field can be.
+    std::function<std::string(Component&, const FieldInfo&)> setRefusal;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -74,6 +77,7 @@ public:
     template <class M>
     TypeBuilder& field(std::string name, M T::*member) {
         info_.fields.push_back(makeField<T, M>(std::move(name), member));
+        makeSettable<T, M>(info_.fields.back(), member);
         return *this;
     }
     TypeBuilder& op(std::string name, void (T::*fn)()) {
@@ -103,6 +107,12 @@ public:
     template <class F>
     TypeBuilder& opFn(std::string name, F fn) {
         return typedOp(std::move(name), ArgKind::None, [fn](T& c, const std::string&) { fn(c); });
+    }
+    TypeBuilder& refuseSet(std::function<std::string(T&, const FieldInfo&)> fn) {
+        info_.setRefusal = [fn](Component& c, const FieldInfo& f) {
+            return fn(static_cast<T&>(c), f);
+        };
+        return *this;
     }
     TypeBuilder& check(std::function<void(T&)> fn) {
         info_.check = [fn](Component& c) { fn(static_cast<T&>(c)); };
