@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_F(CommandLine, HeadlessRunDumpsOneLinePerFrameWithWatches) {
-    work.write("in.txt", "5 set BoxCollider.size [3, 4, 5]\n7 call Nothing.here\n");
+    work.write("in.txt", "5 set BoxCollider.size [3, 4, 5]\n7 call GameAttribute.Reset\n");
     const auto r =
         run(testing_support::lanerunnerPath(),
             base({"--headless", "--scene", "Probe", "--frames", "10", "--input",
@@ -54,7 +54,7 @@ TEST_F(CommandLine, HeadlessRunDumpsOneLinePerFrameWithWatches) {
         EXPECT_EQ(j["BoxCollider.size"], i < 4 ? json({2.0, 2.0, 2.0}) : json({3.0, 4.0, 5.0}));
     }
     // A call that finds nobody is reported, not fatal.
-    EXPECT_NE(r.output.find("no live Nothing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("no live GameAttribute"), std::string::npos) << r.output;
 }
 
 TEST_F(CommandLine, ExitStatusTellsWhatWentWrong) {
