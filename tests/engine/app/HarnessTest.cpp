@@ -46,6 +46,14 @@ TEST(CommandLineParse, RefusesBadLines) {
         {"--size", "540x960x2"},
         {"--size"},
         {"extra"},
+        // Files and folders are checked before the run.
+        {"--input", "/"},
+        {"--input", "/no/such/script.txt"},
+        {"--dump", "/"},
+        {"--dump", "/no/such/folder/d.jsonl"},
+        {"--screenshot", "/no/such/folder/a.png"},
+        {"--assets", "/no/such/folder"},
+        {"--data-dir", "/etc/passwd"},
     };
     for (const auto& args : bad) {
         std::string error;
