@@ -20,6 +20,11 @@ std::pair<std::string, std::string> splitMember(const std::string& target) {
     if (dot == std::string::npos) return {target, {}};
     return {target.substr(0, dot), target.substr(dot + 1)};
 }
+
+// A value's fault, after its JSON path within the value when it has one.
+std::string valueFault(const ContentError& e) {
+    return e.path().empty() ? e.fault() : e.path() + ": " + e.fault();
+}
 }  // namespace
 
 InputScript InputScript::load(const std::string& file, Assets* assets) {
@@ -33,13 +38,6 @@ InputScript InputScript::load(const std::string& file, Assets* assets) {
     if (in.bad()) throw ScriptError(file, 0, "cannot read the input script");
     return parse(buffer.str(), file, assets);
 }
-
-namespace {
-// "where" for a value's fault: its JSON path within the value, if any.
-std::string valueFault(const ContentError& e) {
-    return e.path().empty() ? e.fault() : e.path() + ": " + e.fault();
-}
-}  // namespace
 
 InputScript InputScript::parse(const std::string& text, const std::string& file, Assets* assets) {
     InputScript script;
