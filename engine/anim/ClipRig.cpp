@@ -205,10 +205,21 @@ void EventRelay::send(Component& player, const AnimationClip& clip, const Animat
 }
 
 std::string eventArgumentFault(const Object& object, const AnimationEvent& event) {
-    if (event.stringParameter.empty()) return {};
-    for (size_t i = 0; i < object.componentCount(); ++i)
-        if (const OpInfo* op = object.component(i).type().op(event.function); op && op->takesString)
-            return {};
+    // Every operation the event reaches that takes an argument must take this text.
+    bool takesText = false;
+    for (size_t i = 0; i < object.componentCount(); ++i) {
+        const TypeInfo& type = object.component(i).type();
+        const OpInfo* op = type.op(event.function);
+        if (!op || op->arg == ArgKind::None) continue;
+        takesText = true;
+        if (op->fault(type.name, event.stringParameter).empty()) continue;
+        if (event.stringParameter.empty())
+            return "gives no argument, but " + type.name + "." + op->name + " takes " +
+                   argKindName(op->arg);
+        return "gives " + inQuotes(event.stringParameter) + ", but " +
+               op->fault(type.name, event.stringParameter);
+    }
+    if (event.stringParameter.empty() || takesText) return {};
     return "gives the text " + inQuotes(event.stringParameter) + ", but no operation " +
            inQuotes(event.function) + " on this object takes one";
 }

@@ -92,13 +92,13 @@ int runHeadless(Session& s) {
         if (s.watcher) s.watcher->sample(world);
     }
     world.broadcastAppQuit();
-    return 0;
+    return kExitOk;
 }
 
 int runWindow(Session& s) {
     if (std::string why = noDisplayReason(); !why.empty()) {
         std::fprintf(stderr, "lanerunner: %s\n", why.c_str());
-        return 1;
+        return kExitNoDisplay;
     }
     WindowOptions wo;
     wo.fullscreen = s.options.fullscreen;
@@ -110,14 +110,14 @@ int runWindow(Session& s) {
     std::unique_ptr<SdlWindow> window = SdlWindow::open(wo, &error);
     if (!window) {
         std::fprintf(stderr, "lanerunner: cannot open a window: %s\n", error.c_str());
-        return 1;
+        return kExitNoDisplay;
     }
     SdlWindow::keepDriverLoadedUntilExit();
     // Declared after the window: it goes first, while the GL context is current.
     std::unique_ptr<Renderer> renderer = Renderer::create(&error);
     if (!renderer) {
         std::fprintf(stderr, "lanerunner: cannot draw: %s\n", error.c_str());
-        return 1;
+        return kExitNoDisplay;
     }
     // After the renderer, so it is freed first, while the context is current.
     UiOverlay overlay;
@@ -170,7 +170,7 @@ int runWindow(Session& s) {
         if (!s.options.fixedDt && !unpaced) window->pace(world.time().targetFrameRate);
     }
     world.broadcastAppQuit();
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace
@@ -181,13 +181,13 @@ int runApp(int argc, char** argv) {
     std::optional<AppOptions> parsed = parseCommandLine(args, &error);
     if (!parsed) {
         std::fprintf(stderr, "lanerunner: %s\n%s", error.c_str(), usageText());
-        return 2;
+        return kExitBadInput;
     }
     Session s;
     s.options = *parsed;
     if (s.options.help) {
         std::fputs(usageText(), stdout);
-        return 0;
+        return kExitOk;
     }
     const std::filesystem::path dataDir =
         s.options.dataDir.empty() ? defaultDataDir() : s.options.dataDir;
@@ -198,7 +198,7 @@ int runApp(int argc, char** argv) {
         // Stored strings may hold any bytes; bad UTF-8 is shown replaced, not fatal.
         std::cout << s.prefs->toJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
                   << std::endl;
-        return 0;
+        return kExitOk;
     }
 
     try {
@@ -214,12 +214,13 @@ int runApp(int argc, char** argv) {
         s.world = std::make_unique<World>(wc);
         // Made up front, so no system is first created from inside another's hook.
         renderWorldOf(*s.world);
-        if (!s.options.inputFile.empty()) s.script = InputScript::load(s.options.inputFile);
+        if (!s.options.inputFile.empty())
+            s.script = InputScript::load(s.options.inputFile, s.assets.get());
         if (!s.options.dumpFile.empty()) {
             s.watcher = std::make_unique<Watcher>(s.options.watches, s.options.dumpFile);
             if (!s.watcher->ok()) {
                 std::fprintf(stderr, "lanerunner: cannot write %s\n", s.options.dumpFile.c_str());
-                return 2;
+                return kExitBadInput;
             }
         }
         // Every scene and template is read and checked before anything runs.
@@ -228,11 +229,14 @@ int runApp(int argc, char** argv) {
         return s.options.headless ? runHeadless(s) : runWindow(s);
     } catch (const ContentError& e) {
         std::fprintf(stderr, "lanerunner: %s\n", e.what());
-        return 2;
-    } catch (const std::runtime_error& e) {
-        // A malformed input script.
+        return kExitBadInput;
+    } catch (const ScriptError& e) {
         std::fprintf(stderr, "lanerunner: %s\n", e.what());
-        return 2;
+        return kExitBadInput;
+    } catch (const std::exception& e) {
+        // Not the user's input: a fault of the program, said as such.
+        std::fprintf(stderr, "lanerunner: internal error: %s\n", e.what());
+        return kExitInternal;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "engine/app/CommandLine.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace engine {
@@ -22,6 +24,24 @@ bool parseDouble(const std::string& s, double* out) {
     if (errno != 0 || *end != '\0') return false;
     *out = v;
     return true;
+}
+std::string readableFile(const std::string& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return "a folder, not a file";
+    if (!std::filesystem::exists(file, ec)) return "no such file";
+    if (::access(file.c_str(), R_OK) != 0) return "cannot be read";
+    return {};
+}
+
+std::string writableFile(const std::string& file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return "a folder, not a file";
+    std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    if (parent.empty()) parent = ".";
+    if (!std::filesystem::is_directory(parent, ec)) return "no folder " + parent.string();
+    const bool exists = std::filesystem::exists(file, ec);
+    if (::access(exists ? file.c_str() : parent.c_str(), W_OK) != 0) return "cannot be written";
+    return {};
 }
 }  // namespace
 
@@ -127,6 +147,20 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
     if (o.headless && !o.screenshotFile.empty())
         return fail("--screenshot needs the window (no --headless)");
     if (!o.watches.empty() && o.dumpFile.empty()) return fail("--watch needs --dump FILE");
+    // Files are checked now, so a run never ends on a path it was given.
+    if (!o.inputFile.empty())
+        if (std::string why = readableFile(o.inputFile); !why.empty())
+            return fail("--input " + o.inputFile + ": " + why);
+    if (!o.assetsDir.empty() && !std::filesystem::is_directory(o.assetsDir))
+        return fail("--assets " + o.assetsDir.string() + ": no such folder");
+    if (!o.dataDir.empty() && std::filesystem::exists(o.dataDir) &&
+        !std::filesystem::is_directory(o.dataDir))
+        return fail("--data-dir " + o.dataDir.string() + ": not a folder");
+    for (const auto& [option, file] :
+         {std::pair{"--dump", &o.dumpFile}, std::pair{"--screenshot", &o.screenshotFile}})
+        if (!file->empty())
+            if (std::string why = writableFile(*file); !why.empty())
+                return fail(std::string(option) + " " + *file + ": " + why);
     return o;
 }
 

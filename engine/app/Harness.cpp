@@ -1,8 +1,10 @@
 #include "engine/app/Harness.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "engine/core/ContentError.h"
 #include "engine/core/TypeRegistry.h"
@@ -18,17 +20,26 @@ std::pair<std::string, std::string> splitMember(const std::string& target) {
     if (dot == std::string::npos) return {target, {}};
     return {target.substr(0, dot), target.substr(dot + 1)};
 }
+
+// A value's fault, after its JSON path within the value when it has one.
+std::string valueFault(const ContentError& e) {
+    return e.path().empty() ? e.fault() : e.path() + ": " + e.fault();
+}
 }  // namespace
 
-InputScript InputScript::load(const std::string& file) {
+InputScript InputScript::load(const std::string& file, Assets* assets) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec))
+        throw ScriptError(file, 0, "is a folder, not an input script");
     std::ifstream in(file);
-    if (!in) throw std::runtime_error(file + ": cannot read the input script");
+    if (!in) throw ScriptError(file, 0, "cannot read the input script");
     std::stringstream buffer;
     buffer << in.rdbuf();
-    return parse(buffer.str(), file);
+    if (in.bad()) throw ScriptError(file, 0, "cannot read the input script");
+    return parse(buffer.str(), file, assets);
 }
 
-InputScript InputScript::parse(const std::string& text, const std::string& file) {
+InputScript InputScript::parse(const std::string& text, const std::string& file, Assets* assets) {
     InputScript script;
     script.file_ = file;
     std::istringstream lines(text);
@@ -38,9 +49,7 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
         ++number;
         if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         std::istringstream in(raw);
-        auto fail = [&](const std::string& why) {
-            throw std::runtime_error(file + ":" + std::to_string(number) + ": " + why);
-        };
+        auto fail = [&](const std::string& why) { throw ScriptError(file, number, why); };
         Line line{};
         line.number = number;
         std::string verb;
@@ -51,6 +60,17 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
         }
         if (line.frame < 1) fail("frame numbers start at 1");
         if (!(in >> verb)) fail("expected an action after the frame number");
+        // Names are looked up now: the registry is complete before a script loads.
+        auto readTarget = [&]() -> const TypeInfo& {
+            std::string target;
+            const auto dot = (in >> target) ? target.rfind('.') : std::string::npos;
+            if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
+                fail("expected TYPE.member after \"" + verb + "\"");
+            std::tie(line.type, line.member) = splitMember(target);
+            const TypeInfo* type = TypeRegistry::global().find(line.type);
+            if (!type) fail("unknown type \"" + line.type + "\"");
+            return *type;
+        };
         auto readKey = [&] {
             std::string name;
             if (!(in >> name)) fail("expected a key name");
@@ -75,18 +95,40 @@ InputScript InputScript::parse(const std::string& text, const std::string& file)
             readPos();
         } else if (verb == "pointer_up") {
             line.kind = Kind::PointerUp;
-        } else if (verb == "call" || verb == "set") {
-            line.kind = verb == "call" ? Kind::Call : Kind::Set;
-            if (!(in >> line.target) || line.target.find('.') == std::string::npos)
-                fail("expected TYPE.member after \"" + verb + "\"");
-            if (line.kind == Kind::Set) {
-                std::getline(in, line.value);
-                const auto first = line.value.find_first_not_of(" \t");
-                if (first == std::string::npos) fail("expected a value after the field");
-                line.value = line.value.substr(first);
-                while (!line.value.empty() &&
-                       (line.value.back() == ' ' || line.value.back() == '\r'))
-                    line.value.pop_back();
+        } else if (verb == "call") {
+            line.kind = Kind::Call;
+            const TypeInfo& type = readTarget();
+            const OpInfo* op = type.op(line.member);
+            if (!op) fail(line.type + " has no operation \"" + line.member + "\"");
+            const bool given = static_cast<bool>(in >> line.value);
+            if (!given && op->arg != ArgKind::None)
+                fail(line.type + "." + op->name + " takes " + argKindName(op->arg) +
+                     "; none given");
+            if (std::string why = op->fault(line.type, line.value); !why.empty()) fail(why);
+        } else if (verb == "set") {
+            line.kind = Kind::Set;
+            const TypeInfo& type = readTarget();
+            const FieldInfo* f = type.field(line.member);
+            if (!f) fail(line.type + " has no field \"" + line.member + "\"");
+            std::string value;
+            std::getline(in, value);
+            const auto first = value.find_first_not_of(" \t");
+            if (first == std::string::npos) fail("expected a value after the field");
+            value = value.substr(first);
+            while (!value.empty() &&
+                   (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+                value.pop_back();
+            line.json = json::parse(value, nullptr, false);
+            if (line.json.is_discarded()) line.json = value;
+            if (!f->set) fail(line.type + "." + line.member + " cannot be set from a script");
+            if (f->probe) {
+                LoadContext probe(file, assets, nullptr);
+                probe.setProbe(true);
+                try {
+                    f->probe(line.json, probe);
+                } catch (const ContentError& e) {
+                    fail("cannot set " + line.type + "." + line.member + ": " + valueFault(e));
+                }
             }
         } else if (verb == "app_pause" || verb == "app_resume") {
             line.kind = verb == "app_pause" ? Kind::AppPause : Kind::AppResume;
@@ -143,38 +185,42 @@ void InputScript::apply(int64_t frame, World& world, ScriptHost* host) const {
                 break;
             case Kind::Call:
             case Kind::Set: {
-                const auto [typeName, member] = splitMember(l.target);
-                const TypeInfo* type = TypeRegistry::global().find(typeName);
-                Component* c = type ? world.findFirst(*type) : nullptr;
+                // Found at load; a live one is needed now.
+                const TypeInfo& type = *TypeRegistry::global().find(l.type);
+                Component* c = world.findFirst(type);
                 if (!c) {
-                    world.log().write(where + "no live " + typeName);
+                    world.log().write(where + "no live " + l.type);
                     break;
                 }
-                if (l.kind == Kind::Call) {
-                    const OpInfo* op = type->op(member);
-                    if (!op) {
-                        world.log().write(where + typeName + " has no operation " + member);
-                        break;
-                    }
-                    op->call(*c, std::string());
-                } else {
-                    const FieldInfo* f = type->field(member);
-                    if (!f) {
-                        world.log().write(where + typeName + " has no field " + member);
-                        break;
-                    }
-                    json value = json::parse(l.value, nullptr, false);
-                    if (value.is_discarded()) value = l.value;
-                    try {
-                        LoadContext ctx(file_, &world.assets(), &world);
-                        f->load(type->self(*c), value, ctx);
-                    } catch (const ContentError& e) {
-                        world.log().write(where + "cannot set " + l.target + ": " + e.fault());
-                    }
-                }
+                if (l.kind == Kind::Call)
+                    type.op(l.member)->call(*c, l.value);
+                else
+                    set(where, type, *c, *type.field(l.member), l.json, world);
                 break;
             }
         }
+    }
+}
+
+void InputScript::set(const std::string& where, const TypeInfo& type, Component& c,
+                      const FieldInfo& f, const nlohmann::json& value, World& world) const {
+    const std::string refused = where + "cannot set " + type.name + "." + f.name + ": ";
+    if (type.setRefusal)
+        if (std::string why = type.setRefusal(c, f); !why.empty()) {
+            world.log().write(refused + why);
+            return;
+        }
+    // The type's check of authored data holds for a set too; a refusal rolls back.
+    auto accept = [&] {
+        if (type.check) type.check(c);
+    };
+    try {
+        LoadContext ctx(file_, &world.assets(), &world);
+        f.set(type.self(c), value, ctx, accept);
+    } catch (const ContentError& e) {
+        world.log().write(refused + valueFault(e));
+    } catch (const CheckFailure& e) {
+        world.log().write(refused + (e.path.empty() ? "" : e.path + ": ") + e.fault);
     }
 }
 

@@ -235,8 +235,13 @@ void Codec<TemplateRef>::load(TemplateRef& v, const json& j, LoadContext& c) {
         return;
     }
     if (!j.is_string()) wrongKind(c, "a template name", j);
-    if (!c.assets() || !c.world()) c.fail("templates cannot be referenced here");
     const std::string name = j.get<std::string>();
+    if (c.probe()) {
+        if (c.assets() && !c.assets()->hasTemplateFile(name))
+            c.fail("unknown template " + inQuotes(name));
+        return;
+    }
+    if (!c.assets() || !c.world()) c.fail("templates cannot be referenced here");
     if (!c.assets()->hasTemplateFile(name)) c.fail("unknown template " + inQuotes(name));
     v.target = &c.assets()->templ(*c.world(), name);
     c.world()->expectCopies(*v.target);

@@ -46,6 +46,10 @@ public:
     void setIncludes(std::vector<std::pair<std::string, std::string>> includes) {
         includes_ = std::move(includes);
     }
+    // A probe decodes to check a value and drops it: file names are checked
+    // where the assets are known, but nothing is loaded or copied.
+    void setProbe(bool probe) { probe_ = probe; }
+    bool probe() const { return probe_; }
     const std::vector<std::string>& pathSegments() const { return path_; }
     void setPathSegments(std::vector<std::string> p) { path_ = std::move(p); }
 
@@ -75,6 +79,7 @@ private:
     std::vector<std::string> path_;
     std::vector<std::pair<std::string, std::string>> includes_;
     std::unordered_map<std::string, std::pair<Object*, Component*>> ids_;
+    bool probe_ = false;
 };
 
 struct FieldInfo {
@@ -84,6 +89,16 @@ struct FieldInfo {
     // Assigns the value of `from` to `self`; empty for values that cannot be
     // copied as they are (references into their own tree, shared records).
     std::function<void(void* self, const void* from)> copy;
+    // Sets the field from outside, all or nothing: decodes into a copy of the
+    // value, assigns it, then runs `accept` (may be empty); when the decode or
+    // `accept` throws, the old value is put back and the error passes on.
+    // Empty for values that cannot be copied.
+    std::function<void(void* self, const nlohmann::json&, LoadContext&,
+                       const std::function<void()>& accept)>
+        set;
+    // Decodes into a fresh value and drops it (run with a probe context):
+    // throws ContentError for a value that could never be set.
+    std::function<void(const nlohmann::json&, LoadContext&)> probe;
 };
 
 template <class V, class Enable = void>
@@ -333,6 +348,8 @@ FieldInfo makeField(std::string name, M Owner::*member) {
                 [member](const void* self) -> nlohmann::json {
                     return Codec<M>::dump(static_cast<const Owner*>(self)->*member);
                 },
+                {},
+                {},
                 {}};
     if constexpr (std::is_copy_assignable_v<M>)
         if (copiesAsIs<M>())
@@ -340,6 +357,31 @@ FieldInfo makeField(std::string name, M Owner::*member) {
                 static_cast<Owner*>(self)->*member = static_cast<const Owner*>(from)->*member;
             };
     return f;
+}
+
+// Fills `set` and `probe` of a component's field (see FieldInfo).
+template <class Owner, class M>
+void makeSettable(FieldInfo& f, M Owner::*member) {
+    if constexpr (std::is_copy_constructible_v<M> && std::is_move_assignable_v<M>) {
+        f.set = [member](void* self, const nlohmann::json& j, LoadContext& c,
+                         const std::function<void()>& accept) {
+            M& slot = static_cast<Owner*>(self)->*member;
+            M value = slot;
+            Codec<M>::load(value, j, c);
+            M old = std::exchange(slot, std::move(value));
+            try {
+                if (accept) accept();
+            } catch (...) {
+                slot = std::move(old);
+                throw;
+            }
+        };
+    }
+    if constexpr (std::is_default_constructible_v<M>)
+        f.probe = [](const nlohmann::json& j, LoadContext& c) {
+            M value{};
+            Codec<M>::load(value, j, c);
+        };
 }
 
 template <class R>

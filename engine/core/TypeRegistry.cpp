@@ -1,6 +1,84 @@
 #include "engine/core/TypeRegistry.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace engine {
+
+namespace {
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+// from_chars takes no sign of its own for "+1"; scripts and content never need one.
+template <class N>
+std::errc parseWhole(std::string_view text, N* out) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+    if (ec == std::errc() && ptr != end) return std::errc::invalid_argument;
+    return ec;
+}
+}  // namespace
+
+const char* argKindName(ArgKind kind) {
+    switch (kind) {
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Bool:
+            return "\"true\" or \"false\"";
+        case ArgKind::Int:
+            return "a whole number";
+        case ArgKind::Float:
+            return "a number";
+        case ArgKind::String:
+            return "a text";
+    }
+    return "?";
+}
+
+std::string argFault(ArgKind kind, std::string_view text) {
+    switch (kind) {
+        case ArgKind::None:
+            return text.empty() ? "" : "not " + quoted(text);
+        case ArgKind::Bool:
+            return text == "true" || text == "false" ? "" : "not " + quoted(text);
+        case ArgKind::Int: {
+            int v = 0;
+            const std::errc ec = parseWhole(text, &v);
+            if (ec == std::errc::result_out_of_range)
+                return "not " + quoted(text) + ": out of range";
+            return ec == std::errc() && !text.empty() ? "" : "not " + quoted(text);
+        }
+        case ArgKind::Float: {
+            float v = 0;
+            const std::errc ec = parseWhole(text, &v);
+            if (ec == std::errc::result_out_of_range || (ec == std::errc() && !std::isfinite(v)))
+                return "not " + quoted(text) + ": out of range";
+            return ec == std::errc() && !text.empty() ? "" : "not " + quoted(text);
+        }
+        case ArgKind::String:
+            return "";
+    }
+    return "not " + quoted(text);
+}
+
+int intArg(std::string_view text) {
+    int v = 0;
+    parseWhole(text, &v);
+    return v;
+}
+
+float floatArg(std::string_view text) {
+    float v = 0;
+    parseWhole(text, &v);
+    return v;
+}
+
+std::string OpInfo::fault(std::string_view typeName, std::string_view text) const {
+    const std::string why = argFault(arg, text);
+    if (why.empty()) return {};
+    return std::string(typeName) + "." + name + " takes " + argKindName(arg) + ", " + why;
+}
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {
     for (const auto& f : fields)

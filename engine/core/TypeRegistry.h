@@ -5,6 +5,7 @@
 // authored data. Types describe themselves in a static reflect(TypeBuilder<T>&).
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -18,11 +19,29 @@
 
 namespace engine {
 
+// What a named operation takes: nothing, or one value that callers hand over
+// as text (a script's word, an animation event's stringParameter).
+enum class ArgKind { None, Bool, Int, Float, String };
+
+// "true or false", "a whole number" ...: for messages.
+const char* argKindName(ArgKind kind);
+// "" when `text` is an argument of that kind, else why not ("not \"yes\"",
+// "out of range"). Floats must be finite and within float range; ints within int.
+std::string argFault(ArgKind kind, std::string_view text);
+// The value of text that argFault accepts.
+int intArg(std::string_view text);
+float floatArg(std::string_view text);
+
 struct OpInfo {
     std::string name;
-    // Called with the event's text for operations that take one, "" otherwise.
+    ArgKind arg = ArgKind::None;
+    // Called with the argument as text ("" for operations that take none).
+    // Throws std::invalid_argument, calling nothing, for text `fault` refuses.
     std::function<void(Component&, const std::string& arg)> call;
-    bool takesString = false;
+
+    // "" when `text` is an argument this operation accepts (any text for none,
+    // which ignores it), else a one-line reason naming the operation.
+    std::string fault(std::string_view typeName, std::string_view text) const;
 };
 
 // Raised by a type's check of authored data; `path` is relative to the component.
@@ -42,6 +61,9 @@ struct TypeInfo {
     std::vector<OpInfo> ops;
     // Throws CheckFailure when loaded data breaks an invariant of the type.
     std::function<void(Component&)> check;
+    // Why a field of this live component cannot be set from outside now, or ""
+    // (a routine may be walking it); empty: every field can be.
+    std::function<std::string(Component&, const FieldInfo&)> setRefusal;
 
     const FieldInfo* field(std::string_view n) const;
     const OpInfo* op(std::string_view n) const;
@@ -55,32 +77,41 @@ public:
     template <class M>
     TypeBuilder& field(std::string name, M T::*member) {
         info_.fields.push_back(makeField<T, M>(std::move(name), member));
+        makeSettable<T, M>(info_.fields.back(), member);
         return *this;
     }
     TypeBuilder& op(std::string name, void (T::*fn)()) {
-        info_.ops.push_back({std::move(name),
-                             [fn](Component& c, const std::string&) { (static_cast<T&>(c).*fn)(); },
-                             false});
-        return *this;
+        return opFn(std::move(name), [fn](T& c) { (c.*fn)(); });
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)(bool)) {
+        return typedOp(std::move(name), ArgKind::Bool,
+                       [fn](T& c, const std::string& s) { (c.*fn)(s == "true"); });
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)(int)) {
+        return typedOp(std::move(name), ArgKind::Int,
+                       [fn](T& c, const std::string& s) { (c.*fn)(intArg(s)); });
+    }
+    TypeBuilder& op(std::string name, void (T::*fn)(float)) {
+        return typedOp(std::move(name), ArgKind::Float,
+                       [fn](T& c, const std::string& s) { (c.*fn)(floatArg(s)); });
     }
     TypeBuilder& op(std::string name, void (T::*fn)(std::string)) {
-        info_.ops.push_back(
-            {std::move(name),
-             [fn](Component& c, const std::string& s) { (static_cast<T&>(c).*fn)(s); }, true});
-        return *this;
+        return typedOp(std::move(name), ArgKind::String,
+                       [fn](T& c, const std::string& s) { (c.*fn)(s); });
     }
     TypeBuilder& op(std::string name, void (T::*fn)(const std::string&)) {
-        info_.ops.push_back(
-            {std::move(name),
-             [fn](Component& c, const std::string& s) { (static_cast<T&>(c).*fn)(s); }, true});
-        return *this;
+        return typedOp(std::move(name), ArgKind::String,
+                       [fn](T& c, const std::string& s) { (c.*fn)(s); });
     }
-    // Any other callable taking T&.
+    // Any other callable taking T& and no argument.
     template <class F>
     TypeBuilder& opFn(std::string name, F fn) {
-        info_.ops.push_back({std::move(name),
-                             [fn](Component& c, const std::string&) { fn(static_cast<T&>(c)); },
-                             false});
+        return typedOp(std::move(name), ArgKind::None, [fn](T& c, const std::string&) { fn(c); });
+    }
+    TypeBuilder& refuseSet(std::function<std::string(T&, const FieldInfo&)> fn) {
+        info_.setRefusal = [fn](Component& c, const FieldInfo& f) {
+            return fn(static_cast<T&>(c), f);
+        };
         return *this;
     }
     TypeBuilder& check(std::function<void(T&)> fn) {
@@ -89,6 +120,20 @@ public:
     }
 
 private:
+    template <class F>
+    TypeBuilder& typedOp(std::string name, ArgKind kind, F fn) {
+        OpInfo op{std::move(name), kind, {}};
+        // The text is checked here, once for every caller, before the operation sees it.
+        op.call = [fn, kind, where = info_.name + "." + op.name](Component& c,
+                                                                 const std::string& s) {
+            if (kind != ArgKind::None)
+                if (std::string why = argFault(kind, s); !why.empty())
+                    throw std::invalid_argument(where + " takes " + argKindName(kind) + ", " + why);
+            fn(static_cast<T&>(c), s);
+        };
+        info_.ops.push_back(std::move(op));
+        return *this;
+    }
     TypeInfo& info_;
 };
 

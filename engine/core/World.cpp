@@ -676,6 +676,10 @@ void World::invoke(Component& owner, std::string_view op, double delay, double p
     if (!info)
         throw std::logic_error("no operation \"" + std::string(op) + "\" registered for " +
                                owner.type().name);
+    if (info->arg != ArgKind::None)
+        throw std::logic_error("operation \"" + std::string(op) + "\" of " + owner.type().name +
+                               " takes " + argKindName(info->arg) +
+                               ", which a delayed call cannot give");
     invocations_.push_back(
         {owner.handle(), info, time_.time + std::max(0.0, delay), period, time_.frameCount, false});
 }

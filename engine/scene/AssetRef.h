@@ -13,6 +13,8 @@ void Codec<AssetRef<T>>::load(AssetRef<T>& v, const nlohmann::json& j, LoadConte
         return;
     }
     if (!j.is_string()) c.fail(std::string("expected an asset path, found ") + j.type_name());
+    // Reading the asset is what tells a good path: left to the set itself.
+    if (c.probe()) return;
     Assets* assets = assetsFor(c);
     const std::string path = j.get<std::string>();
     if (const std::string fault = Assets::pathFault(path); !fault.empty()) c.fail(fault);

@@ -15,7 +15,7 @@ std::map<std::type_index, std::vector<FloatOpInfo>>& floatOps() {
 }
 
 bool canRun(const TypeInfo& type, const std::string& op, bool withNumber) {
-    if (const OpInfo* o = type.op(op); o && !o->takesString) return true;
+    if (const OpInfo* o = type.op(op); o && o->arg == ArgKind::None) return true;
     return withNumber && findFloatOperation(type, op);
 }
 }  // namespace
@@ -39,7 +39,8 @@ const FloatOpInfo* findFloatOperation(const TypeInfo& type, std::string_view nam
 void WidgetCall::run() const {
     Component* c = target.get();
     if (!c) return;
-    if (const OpInfo* op = c->type().op(operation); op && !op->takesString) op->call(*c, {});
+    if (const OpInfo* op = c->type().op(operation); op && op->arg == ArgKind::None)
+        op->call(*c, {});
 }
 
 void WidgetCall::run(float value) const {
@@ -57,9 +58,12 @@ std::string WidgetCall::fault(bool withNumber) const {
     if (!c) return "the call has no target";
     const TypeInfo& type = c->type();
     if (canRun(type, operation, withNumber)) return {};
-    if (const OpInfo* o = type.op(operation); o && o->takesString)
+    if (const OpInfo* o = type.op(operation); o && o->arg == ArgKind::String)
         return "operation " + inQuotes(operation) + " of " + type.name +
                " takes a text argument, which a widget cannot give";
+    if (const OpInfo* o = type.op(operation); o && o->arg != ArgKind::None)
+        return "operation " + inQuotes(operation) + " of " + type.name + " takes " + argKindName(o->arg) +
+               ", which a widget cannot give";
     if (!withNumber && findFloatOperation(type, operation))
         return "operation " + inQuotes(operation) + " of " + type.name +
                " takes a number, which this event does not carry";

@@ -5,9 +5,6 @@
 #include "game/track/Item.h"
 #include "game/track/PatternystemScrip.h"
 
-#include <charconv>
-#include <stdexcept>
-
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 
@@ -62,26 +59,6 @@ void GameAttribute::Resume() {
     pause = false;
 }
 
-void GameAttribute::PauseByName(const std::string& isPause) {
-    if (isPause == "true")
-        Pause(true);
-    else if (isPause == "false")
-        Pause(false);
-    else
-        throw std::invalid_argument("GameAttribute.Pause takes \"true\" or \"false\", not \"" +
-                                    isPause + "\"");
-}
-
-void GameAttribute::CountDistanceByName(const std::string& amountCount) {
-    float value = 0;
-    const char* end = amountCount.data() + amountCount.size();
-    const auto [ptr, ec] = std::from_chars(amountCount.data(), end, value);
-    if (ec != std::errc() || ptr != end || amountCount.empty())
-        throw std::invalid_argument("GameAttribute.CountDistance takes a number, not \"" +
-                                    amountCount + "\"");
-    CountDistance(value);
-}
-
 void GameAttribute::reflect(engine::TypeBuilder<GameAttribute>& b) {
     b.field("starterSpeed", &GameAttribute::starterSpeed)
         .field("starterLife", &GameAttribute::starterLife)
@@ -97,9 +74,9 @@ void GameAttribute::reflect(engine::TypeBuilder<GameAttribute>& b) {
         .field("life", &GameAttribute::life);
     b.op("Reset", &GameAttribute::Reset)
         .op("ActiveShakeCamera", &GameAttribute::ActiveShakeCamera)
-        .op("Pause", &GameAttribute::PauseByName)
+        .op("Pause", &GameAttribute::Pause)
         .op("Resume", &GameAttribute::Resume)
-        .op("CountDistance", &GameAttribute::CountDistanceByName);
+        .op("CountDistance", &GameAttribute::CountDistance);
 }
 
 }  // namespace game

@@ -50,11 +50,6 @@ public:
 private:
     // The values every run begins with; multiplyValue and the starter values stay.
     void assignRunStartValues();
-
-    // By-name forms of the operations that take an argument: the caller's text
-    // is "true"/"false" for Pause and a number for CountDistance.
-    void PauseByName(const std::string& isPause);
-    void CountDistanceByName(const std::string& amountCount);
 };
 
 }  // namespace game

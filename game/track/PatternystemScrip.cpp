@@ -722,6 +722,21 @@ void PatternystemScrip::checkAuthoredData(PatternystemScrip& g) {
         checkCarries<Item>(w, g.item_Pref[m], "item_Pref/" + std::to_string(m), "Item", false);
 }
 
+std::string PatternystemScrip::setRefusal(const PatternystemScrip& g, std::string_view field) {
+    if (!g.started()) return {};
+    // Read afresh for every floor; the rest sized the pools or is their bookkeeping.
+    static constexpr std::string_view kLive[] = {"patternBuilding", "patternItem",   "nextPosFloor",
+                                                 "posStart",        "angleLeft",     "angleRight",
+                                                 "loadingComplete", "loadingPercent"};
+    if (std::find(std::begin(kLive), std::end(kLive), field) == std::end(kLive))
+        return "the track builds its pools and floors from it, so it cannot change once the "
+               "track has started";
+    // The furnishing routine holds the patterns it drew across frames.
+    if ((field == "patternBuilding" || field == "patternItem") && !g.floorOutOfQueue_.empty())
+        return "a floor is being furnished from the patterns drawn; set it in another frame";
+    return {};
+}
+
 void PatternystemScrip::reflect(engine::TypeBuilder<PatternystemScrip>& b) {
     using P = PatternystemScrip;
     b.field("defaultPosBuilding_Left", &P::defaultPosBuilding_Left)
@@ -772,6 +787,7 @@ void PatternystemScrip::reflect(engine::TypeBuilder<PatternystemScrip>& b) {
         .field("floorOutOfQueue", &P::floorOutOfQueue_);
     b.op("Reseted", &P::Reseted);
     b.check([](P& g) { checkAuthoredData(g); });
+    b.refuseSet([](P& g, const engine::FieldInfo& f) { return setRefusal(g, f.name); });
 }
 
 }  // namespace game

@@ -234,6 +234,8 @@ public:
 
     // The invariants of authored data; throws engine::CheckFailure naming the field.
     static void checkAuthoredData(PatternystemScrip& g);
+    // Why a field cannot be set from outside now, or "".
+    static std::string setRefusal(const PatternystemScrip& g, std::string_view field);
     static void reflect(engine::TypeBuilder<PatternystemScrip>& b);
 
 private:

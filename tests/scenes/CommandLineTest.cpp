@@ -33,7 +33,7 @@ protected:
 };
 
 TEST_F(CommandLine, HeadlessRunDumpsOneLinePerFrameWithWatches) {
-    work.write("in.txt", "5 set BoxCollider.size [3, 4, 5]\n7 call Nothing.here\n");
+    work.write("in.txt", "5 set BoxCollider.size [3, 4, 5]\n7 call GameAttribute.Reset\n");
     const auto r =
         run(testing_support::lanerunnerPath(),
             base({"--headless", "--scene", "Probe", "--frames", "10", "--input",
@@ -56,7 +56,7 @@ TEST_F(CommandLine, HeadlessRunDumpsOneLinePerFrameWithWatches) {
         EXPECT_EQ(j["BoxCollider.size"], i < 4 ? json({2.0, 2.0, 2.0}) : json({3.0, 4.0, 5.0}));
     }
     // A call that finds nobody is reported, not fatal.
-    EXPECT_NE(r.output.find("no live Nothing"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("no live GameAttribute"), std::string::npos) << r.output;
 }
 
 TEST_F(CommandLine, ExitStatusTellsWhatWentWrong) {
@@ -64,6 +64,18 @@ TEST_F(CommandLine, ExitStatusTellsWhatWentWrong) {
     broken.write("scenes/Broken.json",
                  R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})");
     work.write("bad-input.txt", "12 jump_around\n");
+    work.write("sub/keep.txt", "");
+    // Refused at load, before any frame: the line names the script and its line.
+    const std::vector<std::pair<const char*, const char*>> scripts = {
+        {"2 call GameAttribute.Pause\n",
+         "script.txt:1: GameAttribute.Pause takes \"true\" or \"false\"; none given"},
+        {"2 call GameAttribute.Reset now\n",
+         "script.txt:1: GameAttribute.Reset takes no argument, not \"now\""},
+        {"2 call Nothing.here\n", "script.txt:1: unknown type \"Nothing\""},
+        {"2 set GameAttribute.sped 3\n", "script.txt:1: GameAttribute has no field \"sped\""},
+        {"2 set GameAttribute.speed 3.5e38\n",
+         "script.txt:1: cannot set GameAttribute.speed: number 3.5e+38 out of range of a float"},
+    };
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -92,12 +104,40 @@ TEST_F(CommandLine, ExitStatusTellsWhatWentWrong) {
          {},
          2,
          "bad-input.txt:1: unknown action \"jump_around\""},
+        {"input is a folder",
+         {"--headless", "--frames", "1", "--input", "@sub"},
+         {},
+         2,
+         "/sub: a folder, not a file\nusage: lanerunner"},
+        {"input is missing",
+         {"--headless", "--frames", "1", "--input", "@missing.txt"},
+         {},
+         2,
+         "missing.txt: no such file"},
+        {"dump into a folder",
+         {"--headless", "--frames", "1", "--dump", "@sub"},
+         {},
+         2,
+         "/sub: a folder, not a file"},
+        {"screenshot into no folder",
+         {"--frames", "1", "--screenshot", "@none/shot.png"},
+         {},
+         2,
+         "/none/shot.png: no folder "},
         {"no display",
          {"--scene", "Probe", "--frames", "1"},
          {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}},
          1,
          "no display"},
     };
+    for (const auto& [text, message] : scripts) {
+        work.write("script.txt", text);
+        const auto r = run(testing_support::lanerunnerPath(),
+                           base({"--headless", "--frames", "3", "--scene", "Probe", "--input",
+                                 work.file("script.txt")}));
+        EXPECT_EQ(r.exitCode, 2) << text << r.output;
+        EXPECT_NE(r.output.find(message), std::string::npos) << text << r.output;
+    }
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
         for (auto& a : args)
@@ -124,6 +164,35 @@ TEST_F(CommandLine, ATemplateNestedTooDeepStopsTheStartWithOneLine) {
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_EQ(r.output, "lanerunner: templates/Deep.json: " + path +
                             ": nested deeper than 64 arrays and objects\n");
+}
+
+// Sets only the live track can refuse: one log line each, the field unchanged,
+// the run goes on (emptying these while the track loaded crashed the game).
+TEST_F(CommandLine, SetsTheLiveTrackRefusesChangeNothing) {
+    work.write("in.txt",
+               "2 set PatternystemScrip.defaultPosItem_Left []\n"
+               "30 set PatternystemScrip.item_Pref []\n"
+               "31 set PatternystemScrip.patternItem [{}, {}]\n");
+    const auto r =
+        run(testing_support::lanerunnerPath(),
+            {"--data-dir", data.path(), "--headless", "--scene", "GamePlay", "--frames", "40",
+             "--input", work.file("in.txt"), "--watch", "PatternystemScrip.defaultPosItem_Left",
+             "--watch", "PatternystemScrip.item_Pref", "--watch", "PatternystemScrip.patternItem",
+             "--dump", work.file("d.jsonl")});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* line :
+         {"in.txt:1: cannot set PatternystemScrip.defaultPosItem_Left: the track builds",
+          "in.txt:2: cannot set PatternystemScrip.item_Pref: the track builds"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    const auto lines = readLines(work.file("d.jsonl"));
+    ASSERT_EQ(lines.size(), 40u);
+    const json first = json::parse(lines[0]), last = json::parse(lines[39]);
+    EXPECT_EQ(last["PatternystemScrip.defaultPosItem_Left"],
+              first["PatternystemScrip.defaultPosItem_Left"]);
+    EXPECT_EQ(last["PatternystemScrip.item_Pref"], first["PatternystemScrip.item_Pref"]);
+    EXPECT_FALSE(first["PatternystemScrip.item_Pref"].empty());
+    // The patterns are read afresh for every floor: they may change.
+    EXPECT_EQ(last["PatternystemScrip.patternItem"].size(), 2u);
 }
 
 TEST_F(CommandLine, PrefsPrintsTheWholeStore) {

@@ -22,14 +22,16 @@ namespace animtest {
 
 inline constexpr double kFrame = 1.0 / 64;
 
-// "AnimEvent" takes the event's text, "Ping" takes none.
+// "AnimEvent" takes the event's text, "Ping" takes none, "Hold" true or false.
 struct EventLog : engine::Component {
     std::vector<std::string> got;
     void AnimEvent(const std::string& text) { got.push_back(text); }
     void Ping() { got.push_back("Ping"); }
+    void Hold(bool on) { got.push_back(on ? "hold" : "let go"); }
     static void reflect(engine::TypeBuilder<EventLog>& b) {
         b.op("AnimEvent", &EventLog::AnimEvent);
         b.op("Ping", &EventLog::Ping);
+        b.op("Hold", &EventLog::Hold);
     }
 };
 

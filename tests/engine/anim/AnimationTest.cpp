@@ -329,6 +329,19 @@ TEST(Animation, AnEventNoComponentOnTheObjectHandlesIsRefusedAtLoad) {
     f.write("scenes/PingText.json", R"({"objects": [{"name": "Box", "components": [
         {"type": "AnimTestEventLog"},
         {"type": "Animation", "clips": ["anim/PingText.clip.json"]}]}]})");
+    // An operation taking true or false, given another word or nothing.
+    for (const char* arg : {"maybe", ""}) {
+        const std::string name = std::string("Hold") + (*arg ? "Maybe" : "Nothing");
+        f.write("anim/" + name + ".clip.json",
+                animtest::rampClip(
+                    1, "once",
+                    std::string(R"([{"time": 0.25, "function": "Hold", "stringParameter": ")") +
+                        arg + R"("}])"));
+        f.write("scenes/" + name + ".json",
+                R"({"objects": [{"name": "Box", "components": [{"type": "AnimTestEventLog"},
+                    {"type": "Animation", "clips": ["anim/)" +
+                    name + R"(.clip.json"]}]}]})");
+    }
     f.write("scenes/EmptyPath.json", R"({"objects": [{"name": "Box", "components": [
         {"type": "Animation", "clips": [""]}]}]})");
     f.write("scenes/FolderPath.json", R"({"objects": [{"name": "Box", "components": [
@@ -348,6 +361,12 @@ TEST(Animation, AnEventNoComponentOnTheObjectHandlesIsRefusedAtLoad) {
         {"PingText", "/objects/0/components/1/clips/0",
          "clip \"PingText\": the event \"Ping\" at 0.25 s gives the text \"maybe\", but no "
          "operation \"Ping\" on this object takes one"},
+        {"HoldMaybe", "/objects/0/components/1/clips/0",
+         "the event \"Hold\" at 0.25 s gives \"maybe\", but AnimTestEventLog.Hold takes \"true\" "
+         "or \"false\", not \"maybe\""},
+        {"HoldNothing", "/objects/0/components/1/clips/0",
+         "the event \"Hold\" at 0.25 s gives no argument, but AnimTestEventLog.Hold takes \"true\" "
+         "or \"false\""},
         {"EmptyPath", "/objects/0/components/0/clips/0", "expected a file path, found \"\""},
         {"FolderPath", "/objects/0/components/0/clip", "\"anim/\" is a folder, not a file"},
         {"FolderName", "/objects/0/components/0/clip", "unknown asset \"anim/Idle2\""},
