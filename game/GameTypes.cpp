@@ -6,6 +6,7 @@
 #include "game/menu/BtnScrip.h"
 #include "game/menu/DataGame.h"
 #include "game/menu/LootBoxScripControlle.h"
+#include "game/menu/ProgressTexts.h"
 #include "game/menu/Settingbug.h"
 #include "game/menu/ShopCharacterV2bug.h"
 #include "game/menu/UIFaderbug.h"
@@ -64,6 +65,7 @@ void registerGameTypes() {
     engine::registerType<Settingbug>("Settingbug");
     engine::registerType<flickTexte>("flickTexte");
     engine::registerType<randomScripMoves>("randomScripMoves");
+    engine::registerType<ProgressTexts>("ProgressTexts");
 }
 
 }  // namespace game

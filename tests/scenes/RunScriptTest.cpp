@@ -33,13 +33,13 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/SceneSwitch.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRect.h"
 #include "game/audio/Soundbug.h"
+#include "game/menu/UIMainScrip.h"
 #include "game/run/GameAttribute.h"
 #include "game/run/GameControllerScrip.h"
 #include "game/runner/Camera.h"
@@ -672,21 +672,30 @@ TEST(RunScript, ExitFromPauseOrGameOverLoadsTheMenuWhosePlayButtonLoadsTheRunAga
         EXPECT_TRUE(GameAttribute::gameAttribute) << "the run state outlives the scene";
         EXPECT_EQ(s.prefs->getInt("Coin", -1), banked) << "leaving banks nothing";
 
-        // The menu's play button.
+        // The menu's PLAY button, once the free box a first launch offers is claimed.
         s.frame();
-        engine::Button* play = nullptr;
-        for (Object* o : s.world->objects())
-            if (auto* b = o->getComponent<engine::Button>(); b && o->activeInHierarchy())
-                for (const engine::WidgetCall& call : b->onClick.calls) {
-                    auto* sw = dynamic_cast<engine::SceneSwitch*>(call.target.get());
-                    if (sw && sw->sceneName == "GamePlay") play = b;
-                }
-        ASSERT_NE(play, nullptr) << "Main has a button that loads GamePlay";
-        const engine::Vec2 at = engine::widgetRectOf(play->object()).center();
-        s.frame([at](engine::Input& in) {
-            in.pointerDown(at);
-            in.pointerUp();
-        });
+        const auto menuButton = [&](const std::string& operation) -> engine::Button* {
+            for (Object* o : s.world->objects())
+                if (auto* b = o->getComponent<engine::Button>(); b && o->activeInHierarchy())
+                    for (const engine::WidgetCall& call : b->onClick.calls)
+                        if (dynamic_cast<game::UIMainScrip*>(call.target.get()) &&
+                            call.operation == operation)
+                            return b;
+            return nullptr;
+        };
+        const auto tapAt = [&](engine::Button& b) {
+            const engine::Vec2 at = engine::widgetRectOf(b.object()).center();
+            s.frame([at](engine::Input& in) {
+                in.pointerDown(at);
+                in.pointerUp();
+            });
+        };
+        engine::Button* claim = menuButton("clickReceiveLootBox");
+        ASSERT_NE(claim, nullptr) << "a first launch offers the free box";
+        tapAt(*claim);
+        engine::Button* play = menuButton("clickPlay");
+        ASSERT_NE(play, nullptr) << "Main has a PLAY button";
+        tapAt(*play);
         ASSERT_TRUE(s.until([&] { return s.world->sceneName() == "GamePlay"; }, 120));
         s.bind();
         ASSERT_NE(s.gen, nullptr);
