@@ -50,7 +50,7 @@ const char* usageText() {
            "                  [--size WIDTHxHEIGHT] [--gles]\n"
            "                  [--headless] [--frames N] [--dt SECONDS] [--seed K]\n"
            "                  [--input FILE] [--watch TYPE.FIELD | --watch "
-           "@OBJECT.position|active]...\n"
+           "@OBJECT.position|active | --watch @OBJECT/TYPE.FIELD]...\n"
            "                  [--dump FILE] [--screenshot FILE.png] [--prefs] [--help]\n"
            "  --size     window size in screen coordinates (default 540x960)\n"
            "  --gles     draw on an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
@@ -128,9 +128,19 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
                     "--watch needs TYPE.FIELD or @OBJECT.position / @OBJECT.active, not \"" + v +
                     "\"");
             if (v[0] == '@') {
+                // @OBJECT/TYPE.FIELD reads a component of that object.
+                const auto slash = v.find('/');
                 const std::string what = v.substr(dot + 1);
-                if (what != "position" && what != "active")
-                    return fail("--watch @OBJECT takes .position or .active, not \"" + v + "\"");
+                if (slash != std::string::npos) {
+                    if (slash == 1 || slash + 1 >= dot)
+                        return fail(
+                            "--watch @OBJECT/TYPE.FIELD needs an object, a type and a field, "
+                            "not \"" +
+                            v + "\"");
+                } else if (what != "position" && what != "active") {
+                    return fail("--watch @OBJECT takes .position, .active or /TYPE.FIELD, not \"" +
+                                v + "\"");
+                }
             }
             o.watches.push_back(v);
         } else if (a == "--dump") {

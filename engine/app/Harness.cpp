@@ -230,16 +230,25 @@ Watcher::Watcher(std::vector<std::string> watches, const std::string& dumpFile)
 json Watcher::read(World& world, const std::string& watch) {
     const auto [head, member] = splitMember(watch);
     if (!head.empty() && head[0] == '@') {
-        Object* o = world.find(std::string_view(head).substr(1));
+        const auto slash = head.find('/');
+        const std::string name =
+            head.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+        Object* o = world.find(name);
         if (!o) {
-            // An inactive object still has a position; look for it too.
+            // An inactive object still has a position and fields; look for it too.
             for (Object* any : world.objects())
-                if (!any->destroying() && any->name() == std::string_view(head).substr(1)) {
+                if (!any->destroying() && any->name() == name) {
                     o = any;
                     break;
                 }
         }
         if (!o) return nullptr;
+        if (slash != std::string::npos) {
+            const TypeInfo* type = TypeRegistry::global().find(head.substr(slash + 1));
+            Component* c = type ? o->getComponent(*type) : nullptr;
+            const FieldInfo* f = c ? type->field(member) : nullptr;
+            return f ? f->dump(type->self(*c)) : json(nullptr);
+        }
         if (member == "active") return o->activeInHierarchy();
         const Vec3 p = o->position();
         return {p.x, p.y, p.z};

@@ -7,6 +7,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Text.h"
 
 using namespace engine;
 
@@ -36,6 +37,8 @@ TEST(CommandLineParse, RefusesBadLines) {
         {"--seed", "-1"},
         {"--watch", "NoDot", "--dump", "x"},
         {"--watch", "@Obj.rotation", "--dump", "x"},
+        {"--watch", "@/Text.text", "--dump", "x"},
+        {"--watch", "@Obj/.text", "--dump", "x"},
         {"--watch", "A.b"},  // nowhere to write
         {"--headless"},
         {"--headless", "--frames", "3", "--screenshot", "a.png"},
@@ -327,4 +330,29 @@ TEST(OpArgument, TextIsCheckedBeforeTheOperationRuns) {
     EXPECT_EQ(probeType.op("say")->arg, ArgKind::String);
     EXPECT_EQ(probeType.op("say")->fault("ScriptProbe", ""), "");
     EXPECT_TRUE(p.calls.empty());
+}
+
+TEST(Watcher, AnObjectsComponentFieldByNameActiveOrNot) {
+    engine::registerEngineTypes();
+    engine::World world;
+    engine::Object& label = world.createObject("Label");
+    label.addComponent<engine::Text>().text = "Free Box 1:00:00";
+    engine::Object& hidden = world.createObject("Hidden");
+    hidden.addComponent<engine::Text>().text = "hidden";
+    hidden.setActive(false);
+    struct Case {
+        const char* watch;
+        nlohmann::json value;
+    } cases[] = {
+        {"@Label/Text.text", "Free Box 1:00:00"}, {"@Hidden/Text.text", "hidden"},
+        {"@Label/Text.nothing", nullptr},         {"@Label/Image.color", nullptr},
+        {"@Nobody/Text.text", nullptr},           {"@Label/NoType.text", nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::Watcher::read(world, c.watch), c.value) << c.watch;
+    std::string error;
+    EXPECT_TRUE(engine::parseCommandLine(
+        {"--headless", "--frames", "1", "--watch", "@Label/Text.text", "--dump", "d.jsonl"},
+        &error))
+        << error;
 }
