@@ -124,7 +124,7 @@ class RunScene {
 public:
     static constexpr double kDt = 1.0 / 30;
 
-    RunScene(Profile profile, int width, int height)
+    RunScene(Profile profile, int width, int height, const std::string& scene = "GamePlay")
         : assets_(std::string(LR_SOURCE_DIR) + "/assets"), prefs_(engine::makeMemoryPrefStore()) {
         target_ = GlTarget::open(profile, width, height, &why_);
         if (!target_) return;
@@ -137,7 +137,7 @@ public:
         c.seed = 7;
         world_ = std::make_unique<engine::World>(c);
         engine::renderWorldOf(*world_);
-        world_->loadSceneNow("GamePlay");
+        world_->loadSceneNow(scene);
     }
     // Empty when it can draw; else why not.
     const std::string& unavailable() const { return why_; }
