@@ -82,8 +82,13 @@ FUZZ_RUNS_script ?= 3000
 FUZZ_FLAGS ?=
 SOAK_ARGS ?=
 FUZZ_CCACHE := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# Fonts are read by stb_truetype, which is not safe for untrusted fonts (its own
+# docs say so); the game reads only the fonts it ships, so they are left out
+# unless FUZZ_SKIP= is given. docs/testing.md has the reasons.
+FUZZ_SKIP ?= f
 # A finding must stop the run; UBSan prints where it was.
-FUZZ_ENV := UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1
+FUZZ_ENV := UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
+  LR_FUZZ_SKIP=$(FUZZ_SKIP)
 
 .PHONY: fuzz fuzz-ci fuzz-build fuzz-deps soak
 
