@@ -6,6 +6,7 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/core/ContentError.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/scene/Assets.h"
 
 namespace engine {

@@ -4,8 +4,6 @@
 #include <limits>
 
 #include "engine/core/ContentError.h"
-#include "engine/core/World.h"
-#include "engine/scene/Assets.h"
 
 namespace engine {
 
@@ -163,28 +161,6 @@ void Codec<Ref<Object>>::load(Ref<Object>& v, const json& j, LoadContext& c) {
 
 json Codec<Ref<Object>>::dump(const Ref<Object>& v) {
     return dumpRefName(v.get());
-}
-
-void Codec<TemplateRef>::load(TemplateRef& v, const json& j, LoadContext& c) {
-    if (j.is_null()) {
-        v = {};
-        return;
-    }
-    if (!j.is_string()) wrongKind(c, "a template name", j);
-    if (!c.assets() || !c.world()) c.fail("templates cannot be referenced here");
-    const std::string name = j.get<std::string>();
-    if (!c.assets()->hasTemplateFile(name)) c.fail("unknown template \"" + name + "\"");
-    v.target = &c.assets()->templ(*c.world(), name);
-    c.world()->expectCopies(*v.target);
-}
-
-json Codec<TemplateRef>::dump(const TemplateRef& v) {
-    return v ? json(v->name) : json(nullptr);
-}
-
-Assets* assetsFor(LoadContext& c) {
-    if (!c.assets()) c.fail("assets cannot be referenced here");
-    return c.assets();
 }
 
 void loadFields(void* self, const std::vector<FieldInfo>& fields, const json& j, LoadContext& c,

@@ -19,9 +19,10 @@
 
 namespace engine {
 
+// Known here by name only: content lives in engine/scene, which hands its
+// Assets to the loads that read references to files.
 class Assets;
 class World;
-struct Template;
 
 // Where in which file a value is being read, and the ids seen so far.
 class LoadContext {
@@ -229,41 +230,6 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         v = t;
     }
     static nlohmann::json dump(const Ref<T>& v) { return dumpRefName(v ? &v->object() : nullptr); }
-};
-
-// ---- templates: the name of a file under assets/templates, or null
-struct TemplateRef {
-    const Template* target = nullptr;
-    explicit operator bool() const { return target != nullptr; }
-    const Template& operator*() const { return *target; }
-    const Template* operator->() const { return target; }
-    bool operator==(const TemplateRef&) const = default;
-};
-template <>
-struct Codec<TemplateRef> {
-    static void load(TemplateRef& v, const nlohmann::json& j, LoadContext& c);
-    static nlohmann::json dump(const TemplateRef& v);
-};
-
-// ---- assets by path: a file under assets/ (e.g. "audio/Jump.wav"), or null
-template <class T>
-struct AssetRef {
-    const T* target = nullptr;
-    std::string path;
-    explicit operator bool() const { return target != nullptr; }
-    const T& operator*() const { return *target; }
-    const T* operator->() const { return target; }
-    bool operator==(const AssetRef& o) const { return target == o.target; }
-};
-// Loads the asset of a path through the context's assets (defined in Codec.cpp
-// for the plumbing; the asset type's own loadAsset does the reading).
-Assets* assetsFor(LoadContext& c);
-template <class T>
-struct Codec<AssetRef<T>> {
-    static void load(AssetRef<T>& v, const nlohmann::json& j, LoadContext& c);
-    static nlohmann::json dump(const AssetRef<T>& v) {
-        return v ? nlohmann::json(v.path) : nlohmann::json(nullptr);
-    }
 };
 
 // ---- nested records: types with `static void reflect(RecordBuilder<R>&)`

@@ -1,6 +1,7 @@
 #include "engine/render/MeshRef.h"
 
 #include "engine/render/Model.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/scene/Assets.h"
 
 namespace engine {

@@ -1,10 +1,37 @@
 #pragma once
-// Include where a component declares AssetRef<T> fields: the codec needs Assets.
+// A field that names an asset by path: a file under assets/ (e.g.
+// "audio/Jump.wav"), or null. Include where a component declares AssetRef<T>
+// fields: the codec reads the file through the load's Assets.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Codec.h"
 #include "engine/core/ContentError.h"
 #include "engine/scene/Assets.h"
 
 namespace engine {
+
+template <class T>
+struct AssetRef {
+    const T* target = nullptr;
+    std::string path;
+    explicit operator bool() const { return target != nullptr; }
+    const T& operator*() const { return *target; }
+    const T* operator->() const { return target; }
+    bool operator==(const AssetRef& o) const { return target == o.target; }
+};
+
+// The assets a load reads files from; a content error where there are none.
+Assets* assetsFor(LoadContext& c);
+
+template <class T>
+struct Codec<AssetRef<T>> {
+    static void load(AssetRef<T>& v, const nlohmann::json& j, LoadContext& c);
+    static nlohmann::json dump(const AssetRef<T>& v) {
+        return v ? nlohmann::json(v.path) : nlohmann::json(nullptr);
+    }
+};
 
 template <class T>
 void Codec<AssetRef<T>>::load(AssetRef<T>& v, const nlohmann::json& j, LoadContext& c) {

@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/scene/TemplateRef.h"
 
 namespace engine {
 
