@@ -24,7 +24,8 @@ std::string escapePointer(const std::string& key) {
 }
 
 [[noreturn]] void wrongKind(LoadContext& c, const char* expected, const json& j) {
-    c.fail(std::string("expected ") + expected + ", found " + j.type_name());
+    c.fail(ContentError::BadValue,
+           std::string("expected ") + expected + ", found " + j.type_name());
 }
 }  // namespace
 
@@ -34,7 +35,7 @@ std::string LoadContext::path() const {
     return p;
 }
 
-void LoadContext::fail(const std::string& fault) const {
+void LoadContext::fail(ContentError::Kind kind, const std::string& fault) const {
     const std::string p = path();
     // A fault inside an included file names that file and the path within it.
     const std::pair<std::string, std::string>* best = nullptr;
@@ -42,8 +43,8 @@ void LoadContext::fail(const std::string& fault) const {
         if ((p == inc.first || p.rfind(inc.first + "/", 0) == 0) &&
             (!best || inc.first.size() > best->first.size()))
             best = &inc;
-    if (best) throw ContentError(best->second, p.substr(best->first.size()), fault);
-    throw ContentError(file_, p, fault);
+    if (best) throw ContentError(kind, best->second, p.substr(best->first.size()), fault);
+    throw ContentError(kind, file_, p, fault);
 }
 
 void LoadContext::addId(const std::string& id, Object* o, Component* c) {
@@ -69,14 +70,14 @@ void Codec<int>::load(int& v, const json& j, LoadContext& c) {
     if (!j.is_number_integer()) wrongKind(c, "a whole number", j);
     const auto x = j.get<int64_t>();
     if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
-        c.fail("number out of range");
+        c.fail(ContentError::BadValue, "number out of range");
     v = static_cast<int>(x);
 }
 
 void Codec<float>::load(float& v, const json& j, LoadContext& c) {
     if (!j.is_number()) wrongKind(c, "a number", j);
     v = j.get<float>();
-    if (!std::isfinite(v)) c.fail("number out of range");
+    if (!std::isfinite(v)) c.fail(ContentError::BadValue, "number out of range");
 }
 
 void Codec<double>::load(double& v, const json& j, LoadContext& c) {
@@ -139,8 +140,9 @@ const int* EnumTable::valueOf(std::string_view n) const {
 std::string refId(const json& j, LoadContext& c) {
     if (j.is_null()) return {};
     if (!j.is_object() || j.size() != 1 || !j.contains("ref") || !j["ref"].is_string())
-        c.fail(std::string("expected a reference {\"ref\": \"id\"} or null, found ") +
-               (j.is_object() ? "another object" : j.type_name()));
+        c.fail(ContentError::BadValue,
+               std::string("expected a reference {\"ref\": \"id\"} or null, found ") +
+                   (j.is_object() ? "another object" : j.type_name()));
     return j["ref"].get<std::string>();
 }
 
@@ -155,7 +157,7 @@ void Codec<Ref<Object>>::load(Ref<Object>& v, const json& j, LoadContext& c) {
         return;
     }
     Object* o = c.objectById(id);
-    if (!o) c.fail("unknown object \"" + id + "\"");
+    if (!o) c.fail(ContentError::UnknownName, "unknown object \"" + id + "\"");
     v = o;
 }
 
@@ -171,7 +173,7 @@ void loadFields(void* self, const std::vector<FieldInfo>& fields, const json& j,
         for (const auto& candidate : fields)
             if (candidate.name == it.key()) f = &candidate;
         LoadContext::Step s(c, it.key());
-        if (!f) c.fail(std::string("unknown field of this ") + what);
+        if (!f) c.fail(ContentError::UnknownName, std::string("unknown field of this ") + what);
         f->load(self, it.value(), c);
     }
 }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -30,7 +31,9 @@ public:
     LoadContext(std::string file, Assets* assets, World* world)
         : file_(std::move(file)), assets_(assets), world_(world) {}
 
-    [[noreturn]] void fail(const std::string& fault) const;
+    // Throws ContentError naming the file (an included one where the path
+    // lies inside it) and the path.
+    [[noreturn]] void fail(ContentError::Kind kind, const std::string& fault) const;
     std::string path() const;
     const std::string& file() const { return file_; }
     Assets* assets() const { return assets_; }
@@ -152,9 +155,10 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
                     v = static_cast<E>(*value);
                     return;
                 }
-            c.fail("unknown value \"" + j.get<std::string>() + "\"");
+            c.fail(ContentError::UnknownName, "unknown value \"" + j.get<std::string>() + "\"");
         }
-        c.fail(std::string("expected an enumeration value, found ") + j.type_name());
+        c.fail(ContentError::BadValue,
+               std::string("expected an enumeration value, found ") + j.type_name());
     }
     static nlohmann::json dump(E v) {
         if (auto* t = table())
@@ -167,7 +171,8 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class T>
 struct Codec<std::vector<T>> {
     static void load(std::vector<T>& v, const nlohmann::json& j, LoadContext& c) {
-        if (!j.is_array()) c.fail(std::string("expected a list, found ") + j.type_name());
+        if (!j.is_array())
+            c.fail(ContentError::BadValue, std::string("expected a list, found ") + j.type_name());
         v.clear();
         v.reserve(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
@@ -219,14 +224,18 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         }
         if (Component* comp = c.componentById(id)) {
             T* t = dynamic_cast<T*>(comp);
-            if (!t) c.fail("\"" + id + "\" is not a component of the expected type");
+            if (!t)
+                c.fail(ContentError::BadValue,
+                       "\"" + id + "\" is not a component of the expected type");
             v = t;
             return;
         }
         Object* o = c.objectById(id);
-        if (!o) c.fail("unknown object or component \"" + id + "\"");
+        if (!o) c.fail(ContentError::UnknownName, "unknown object or component \"" + id + "\"");
         T* t = o->getComponent<T>();
-        if (!t) c.fail("object \"" + id + "\" has no component of the expected type");
+        if (!t)
+            c.fail(ContentError::BadValue,
+                   "object \"" + id + "\" has no component of the expected type");
         v = t;
     }
     static nlohmann::json dump(const Ref<T>& v) { return dumpRefName(v ? &v->object() : nullptr); }

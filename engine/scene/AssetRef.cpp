@@ -3,7 +3,7 @@
 namespace engine {
 
 Assets* assetsFor(LoadContext& c) {
-    if (!c.assets()) c.fail("assets cannot be referenced here");
+    if (!c.assets()) c.fail(ContentError::BrokenInvariant, "assets cannot be referenced here");
     return c.assets();
 }
 

@@ -39,7 +39,9 @@ void Codec<AssetRef<T>>::load(AssetRef<T>& v, const nlohmann::json& j, LoadConte
         v = {};
         return;
     }
-    if (!j.is_string()) c.fail(std::string("expected an asset path, found ") + j.type_name());
+    if (!j.is_string())
+        c.fail(ContentError::BadValue,
+               std::string("expected an asset path, found ") + j.type_name());
     Assets* assets = assetsFor(c);
     const std::string path = j.get<std::string>();
     try {
@@ -47,8 +49,8 @@ void Codec<AssetRef<T>>::load(AssetRef<T>& v, const nlohmann::json& j, LoadConte
         v.path = path;
     } catch (const ContentError& e) {
         // A fault in the asset's own file is reported there; a missing file here.
-        if (e.file() == path && e.fault() == "cannot read the file")
-            c.fail("unknown asset \"" + path + "\"");
+        if (e.file() == path && e.kind() == ContentError::MissingFile)
+            c.fail(ContentError::UnknownName, "unknown asset \"" + path + "\"");
         throw;
     }
 }

@@ -57,7 +57,8 @@ fs::path Assets::defaultRoot() {
 
 JsonDocument Assets::readJson(const std::string& relPath) const {
     if (!safeRelative(relPath))
-        throw ContentError(relPath, "", "not a path inside the assets folder");
+        throw ContentError(ContentError::BadValue, relPath, "",
+                           "not a path inside the assets folder");
     JsonDocument doc;
     doc.file = relPath;
 
@@ -68,7 +69,7 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
 
         json parseFile(const std::string& rel) {
             std::ifstream in(assets.root_ / rel, std::ios::binary);
-            if (!in) throw ContentError(rel, "", "cannot read the file");
+            if (!in) throw ContentError(ContentError::MissingFile, rel, "", "cannot read the file");
             std::stringstream buffer;
             buffer << in.rdbuf();
             const std::string text = buffer.str();
@@ -76,7 +77,7 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
                 return json::parse(text);
             } catch (const json::parse_error& e) {
                 throw ContentError(
-                    rel, "",
+                    ContentError::MalformedFile, rel, "",
                     "malformed JSON at " + lineAndColumn(text, e.byte > 0 ? e.byte - 1 : 0));
             }
         }
@@ -90,16 +91,19 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
                     const std::string here = pointer.substr(base.size()) + "/$include";
                     const json& target = j["$include"];
                     if (!target.is_string())
-                        throw ContentError(file, here, "$include needs a file name");
+                        throw ContentError(ContentError::BadValue, file, here,
+                                           "$include needs a file name");
                     const std::string rel = target.get<std::string>();
                     if (!safeRelative(rel))
-                        throw ContentError(file, here,
+                        throw ContentError(ContentError::BadValue, file, here,
                                            "$include must name a file inside the assets folder");
                     for (const auto& f : chain)
                         if (f == rel)
-                            throw ContentError(file, here, "$include of \"" + rel + "\" loops");
+                            throw ContentError(ContentError::BrokenInvariant, file, here,
+                                               "$include of \"" + rel + "\" loops");
                     if (!fs::is_regular_file(assets.root_ / rel))
-                        throw ContentError(file, here, "no file \"" + rel + "\" to include");
+                        throw ContentError(ContentError::UnknownName, file, here,
+                                           "no file \"" + rel + "\" to include");
                     chain.push_back(rel);
                     json included = parseFile(rel);
                     doc.includes.emplace_back(pointer, rel);
@@ -132,7 +136,8 @@ bool Assets::hasTemplateFile(const std::string& name) const {
 
 const Template& Assets::templ(World& world, const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
-    if (!safeRelative(name)) throw ContentError("templates/" + name, "", "bad template name");
+    if (!safeRelative(name))
+        throw ContentError(ContentError::BadValue, "templates/" + name, "", "bad template name");
 
     JsonDocument doc = readJson("templates/" + name + ".json");
     auto t = std::make_unique<Template>();
@@ -166,24 +171,29 @@ void Assets::loadProject() {
     if (!fs::is_regular_file(root_ / "project.json")) return;
     const JsonDocument doc = readJson("project.json");
     const json& j = doc.root;
-    if (!j.is_object()) throw ContentError(doc.file, "", "expected an object");
+    if (!j.is_object())
+        throw ContentError(ContentError::BadValue, doc.file, "", "expected an object");
     if (j.contains("tags")) {
         if (!j["tags"].is_array())
-            throw ContentError(doc.file, "/tags", "expected a list of names");
+            throw ContentError(ContentError::BadValue, doc.file, "/tags",
+                               "expected a list of names");
         for (size_t i = 0; i < j["tags"].size(); ++i) {
             const json& tag = j["tags"][i];
             if (!tag.is_string())
-                throw ContentError(doc.file, "/tags/" + std::to_string(i), "expected a name");
+                throw ContentError(ContentError::BadValue, doc.file, "/tags/" + std::to_string(i),
+                                   "expected a name");
             if (!knownTag(tag.get<std::string>())) tags_.push_back(tag.get<std::string>());
         }
     }
     if (j.contains("layers")) {
         if (!j["layers"].is_object())
-            throw ContentError(doc.file, "/layers", "expected an object of name: number");
+            throw ContentError(ContentError::BadValue, doc.file, "/layers",
+                               "expected an object of name: number");
         for (auto it = j["layers"].begin(); it != j["layers"].end(); ++it) {
             if (!it.value().is_number_integer() || it.value().get<int>() < 0 ||
                 it.value().get<int>() > 31)
-                throw ContentError(doc.file, "/layers/" + escapeKey(it.key()),
+                throw ContentError(ContentError::BadValue, doc.file,
+                                   "/layers/" + escapeKey(it.key()),
                                    "expected a layer number from 0 to 31");
             layers_[it.key()] = it.value().get<int>();
         }

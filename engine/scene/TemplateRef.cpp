@@ -12,10 +12,14 @@ void Codec<TemplateRef>::load(TemplateRef& v, const json& j, LoadContext& c) {
         v = {};
         return;
     }
-    if (!j.is_string()) c.fail(std::string("expected a template name, found ") + j.type_name());
-    if (!c.assets() || !c.world()) c.fail("templates cannot be referenced here");
+    if (!j.is_string())
+        c.fail(ContentError::BadValue,
+               std::string("expected a template name, found ") + j.type_name());
+    if (!c.assets() || !c.world())
+        c.fail(ContentError::BrokenInvariant, "templates cannot be referenced here");
     const std::string name = j.get<std::string>();
-    if (!c.assets()->hasTemplateFile(name)) c.fail("unknown template \"" + name + "\"");
+    if (!c.assets()->hasTemplateFile(name))
+        c.fail(ContentError::UnknownName, "unknown template \"" + name + "\"");
     v.target = &c.assets()->templ(*c.world(), name);
     c.world()->expectCopies(*v.target);
 }
