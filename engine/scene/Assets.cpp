@@ -164,10 +164,11 @@ const Template& Assets::templ(World& world, const std::string& name) {
 }
 
 void Assets::loadProject() {
-    tags_ = {"Untagged",   "Respawn", "Finish",        "EditorOnly",
-             "MainCamera", "Player",  "GameController"};
-    layers_ = {
-        {"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5}};
+    // The names the engine itself gives: an object's tag and layer until set,
+    // and the tag the view camera and the audio listener look for. The game's
+    // own come from project.json.
+    tags_ = {"Untagged", "MainCamera"};
+    layers_ = {{"Default", 0}};
     if (!fs::is_regular_file(root_ / "project.json")) return;
     const JsonDocument doc = readJson("project.json");
     const json& j = doc.root;
