@@ -54,9 +54,11 @@ public:
 
 struct WorldConfig {
     uint64_t seed = 1;
-    PrefStore* prefs = nullptr;  // nullptr: a memory store owned by the world
-    Assets* assets = nullptr;    // nullptr: the default assets folder
-    Log* log = nullptr;          // nullptr: the app log
+    // Lent to the services; nullptr: theirs (the engine's own: a memory
+    // store, and assets at the default folder).
+    PrefStore* prefs = nullptr;
+    Assets* assets = nullptr;
+    Log* log = nullptr;  // nullptr: the app log
     // nullptr: the maker set with World::setDefaultServices (the engine's own,
     // once engine::registerEngineTypes has run).
     WorldServicesMaker services = nullptr;
