@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "engine/app/EngineTypes.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/ads/AdsScrip.h"
 #include "game/audio/Soundbug.h"

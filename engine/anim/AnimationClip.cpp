@@ -66,8 +66,9 @@ std::string number(float v) {
 void checkPath(const std::string& path, LoadContext& c) {
     if (path.empty()) return;
     if (path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos)
-        c.fail("malformed child path \"" + path +
-               "\" (names joined by single '/', no leading or trailing '/')");
+        c.fail(ContentError::MalformedFile,
+               "malformed child path \"" + path +
+                   "\" (names joined by single '/', no leading or trailing '/')");
 }
 
 AnimProperty readProperty(const json& j, LoadContext& c) {
@@ -77,12 +78,14 @@ AnimProperty readProperty(const json& j, LoadContext& c) {
     for (AnimProperty p :
          {AnimProperty::LocalPosition, AnimProperty::LocalEulerAngles, AnimProperty::LocalScale})
         if (name == propertyName(p)) return p;
-    c.fail("unknown property " + inQuotes(name) +
+    c.fail(ContentError::UnknownName, "unknown property " + inQuotes(name) +
            " (localPosition, localEulerAngles or localScale)");
 }
 
 AnimationCurve readCurve(const json& j, float length, LoadContext& c) {
-    if (!j.is_object()) c.fail(std::string("expected a curve object, found ") + j.type_name());
+    if (!j.is_object())
+        c.fail(ContentError::BadValue,
+               std::string("expected a curve object, found ") + j.type_name());
     allowKeys(j, c, {"path", "property", "keys"}, "a curve");
     AnimationCurve curve;
     if (j.contains("path")) {
@@ -90,30 +93,33 @@ AnimationCurve readCurve(const json& j, float length, LoadContext& c) {
         LoadContext::Step s(c, "path");
         checkPath(curve.path, c);
     }
-    if (!j.contains("property")) c.fail("a curve needs a \"property\"");
+    if (!j.contains("property")) c.fail(ContentError::BadValue, "a curve needs a \"property\"");
     curve.property = readProperty(j, c);
-    if (!j.contains("keys")) c.fail("a curve needs \"keys\"");
+    if (!j.contains("keys")) c.fail(ContentError::BadValue, "a curve needs \"keys\"");
     LoadContext::Step sk(c, "keys");
     const json& keys = j["keys"];
-    if (!keys.is_array() || keys.empty()) c.fail("expected a non-empty list of keys");
+    if (!keys.is_array() || keys.empty())
+        c.fail(ContentError::BadValue, "expected a non-empty list of keys");
     for (size_t i = 0; i < keys.size(); ++i) {
         LoadContext::Step si(c, i);
         const json& k = keys[i];
         if (!k.is_object())
-            c.fail(std::string("expected a key {\"time\", \"value\"}, found ") + k.type_name());
+            c.fail(ContentError::BadValue,
+                   std::string("expected a key {\"time\", \"value\"}, found ") + k.type_name());
         allowKeys(k, c, {"time", "value"}, "a key");
         if (!k.contains("time") || !k.contains("value"))
-            c.fail("a key needs \"time\" and \"value\"");
+            c.fail(ContentError::BadValue, "a key needs \"time\" and \"value\"");
         Keyframe key;
         key.time = read<float>(k, "time", c);
         {
             LoadContext::Step st(c, "time");
             if (key.time < 0 || key.time > length)
-                c.fail("time " + k["time"].dump() + " outside the clip [0, " + number(length) +
-                       "]");
+                c.fail(ContentError::BadValue, "time " + k["time"].dump() +
+                                                   " outside the clip [0, " + number(length) + "]");
             if (!curve.keys.empty() && key.time <= curve.keys.back().time)
-                c.fail("keys out of order: time " + k["time"].dump() + " does not come after " +
-                       keys[i - 1]["time"].dump());
+                c.fail(ContentError::BrokenInvariant,
+                       "keys out of order: time " + k["time"].dump() + " does not come after " +
+                           keys[i - 1]["time"].dump());
         }
         key.value = read<Vec3>(k, "value", c);
         curve.keys.push_back(key);
@@ -122,20 +128,23 @@ AnimationCurve readCurve(const json& j, float length, LoadContext& c) {
 }
 
 AnimationEvent readEvent(const json& j, float length, LoadContext& c) {
-    if (!j.is_object()) c.fail(std::string("expected an event object, found ") + j.type_name());
+    if (!j.is_object())
+        c.fail(ContentError::BadValue,
+               std::string("expected an event object, found ") + j.type_name());
     allowKeys(j, c, {"time", "function", "stringParameter"}, "an event");
     if (!j.contains("time") || !j.contains("function"))
-        c.fail("an event needs \"time\" and \"function\"");
+        c.fail(ContentError::BadValue, "an event needs \"time\" and \"function\"");
     AnimationEvent e;
     e.time = read<float>(j, "time", c);
     if (e.time < 0 || e.time > length) {
         LoadContext::Step s(c, "time");
-        c.fail("time " + j["time"].dump() + " outside the clip [0, " + number(length) + "]");
+        c.fail(ContentError::BadValue,
+               "time " + j["time"].dump() + " outside the clip [0, " + number(length) + "]");
     }
     e.function = read<std::string>(j, "function", c);
     if (e.function.empty()) {
         LoadContext::Step s(c, "function");
-        c.fail("empty operation name");
+        c.fail(ContentError::BadValue, "empty operation name");
     }
     if (j.contains("stringParameter"))
         e.stringParameter = read<std::string>(j, "stringParameter", c);
@@ -149,7 +158,8 @@ std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const st
     LoadContext c(doc.file, &assets, nullptr);
     c.setIncludes(doc.includes);
     const json& j = doc.root;
-    if (!j.is_object()) c.fail(std::string("a clip is an object, found ") + j.type_name());
+    if (!j.is_object())
+        c.fail(ContentError::BadValue, std::string("a clip is an object, found ") + j.type_name());
     allowKeys(j, c, {"name", "length", "wrapMode", "curves", "events"}, "a clip");
 
     auto clip = std::make_unique<AnimationClip>();
@@ -157,13 +167,14 @@ std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const st
     clip->name = j.contains("name") ? read<std::string>(j, "name", c) : defaultName(path);
     if (clip->name.empty()) {
         LoadContext::Step s(c, "name");
-        c.fail("empty clip name");
+        c.fail(ContentError::BadValue, "empty clip name");
     }
-    if (!j.contains("length")) c.fail("a clip needs a \"length\" in seconds");
+    if (!j.contains("length"))
+        c.fail(ContentError::BadValue, "a clip needs a \"length\" in seconds");
     clip->length = read<float>(j, "length", c);
     if (!(clip->length > 0)) {
         LoadContext::Step s(c, "length");
-        c.fail("the length must be greater than 0");
+        c.fail(ContentError::BadValue, "the length must be greater than 0");
     }
     if (j.contains("wrapMode")) {
         const std::string mode = read<std::string>(j, "wrapMode", c);
@@ -175,20 +186,21 @@ std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const st
         else if (mode == "clamp")
             clip->wrapMode = WrapMode::Clamp;
         else
-            c.fail("unknown wrap mode " + inQuotes(mode) + " (loop, once or clamp)");
+            c.fail(ContentError::UnknownName, "unknown wrap mode " + inQuotes(mode) + " (loop, once or clamp)");
     }
 
     if (j.contains("curves")) {
         LoadContext::Step s(c, "curves");
         const json& list = j["curves"];
         if (!list.is_array())
-            c.fail(std::string("expected a list of curves, found ") + list.type_name());
+            c.fail(ContentError::BadValue,
+                   std::string("expected a list of curves, found ") + list.type_name());
         for (size_t i = 0; i < list.size(); ++i) {
             LoadContext::Step si(c, i);
             AnimationCurve curve = readCurve(list[i], clip->length, c);
             for (const AnimationCurve& other : clip->curves)
                 if (other.path == curve.path && other.property == curve.property)
-                    c.fail(std::string("a second curve of ") + propertyName(curve.property) +
+                    c.fail(ContentError::BrokenInvariant, std::string("a second curve of ") + propertyName(curve.property) +
                            " on " + inQuotes(curve.path));
             clip->curves.push_back(std::move(curve));
         }
@@ -197,7 +209,8 @@ std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const st
         LoadContext::Step s(c, "events");
         const json& list = j["events"];
         if (!list.is_array())
-            c.fail(std::string("expected a list of events, found ") + list.type_name());
+            c.fail(ContentError::BadValue,
+                   std::string("expected a list of events, found ") + list.type_name());
         for (size_t i = 0; i < list.size(); ++i) {
             LoadContext::Step si(c, i);
             clip->events.push_back(readEvent(list[i], clip->length, c));

@@ -75,12 +75,15 @@ using assetjson::allowKeys;
 using assetjson::read;
 
 void needObject(const json& j, LoadContext& c, const char* what) {
-    if (!j.is_object()) c.fail(std::string("expected ") + what + ", found " + j.type_name());
+    if (!j.is_object())
+        c.fail(ContentError::BadValue,
+               std::string("expected ") + what + ", found " + j.type_name());
 }
 
 const json& needList(const json& j, LoadContext& c, const char* what) {
     if (!j.is_array())
-        c.fail(std::string("expected a list of ") + what + ", found " + j.type_name());
+        c.fail(ContentError::BadValue,
+               std::string("expected a list of ") + what + ", found " + j.type_name());
     return j;
 }
 
@@ -101,7 +104,7 @@ public:
     void states(const json& list) {
         LoadContext::Step s(c_, "states");
         needList(list, c_, "states");
-        if (list.empty()) c_.fail("a controller needs at least one state");
+        if (list.empty()) c_.fail(ContentError::BadValue, "a controller needs at least one state");
         for (size_t i = 0; i < list.size(); ++i) {
             LoadContext::Step si(c_, i);
             out_.states.push_back(state(list[i]));
@@ -128,17 +131,20 @@ private:
         needObject(j, c_, "a parameter {\"name\", \"type\"}");
         allowKeys(j, c_, {"name", "type", "default"}, "a parameter");
         if (!j.contains("name") || !j.contains("type"))
-            c_.fail("a parameter needs a \"name\" and a \"type\"");
+            c_.fail(ContentError::BadValue, "a parameter needs a \"name\" and a \"type\"");
         AnimatorParameter p;
         p.name = read<std::string>(j, "name", c_);
         {
             LoadContext::Step s(c_, "name");
-            if (p.name.empty()) c_.fail("empty parameter name");
+            if (p.name.empty()) c_.fail(ContentError::BadValue, "empty parameter name");
             for (const AnimatorParameter& other : out_.parameters) {
-                if (other.name == p.name) c_.fail("a second parameter named " + inQuotes(p.name));
+                if (other.name == p.name)
+                    c_.fail(ContentError::BrokenInvariant,
+                            "a second parameter named " + inQuotes(p.name));
                 if (other.id == parameterHash(p.name))
-                    c_.fail("parameters " + inQuotes(other.name) + " and \"" + p.name +
-                            "\" have the same id");
+                    c_.fail(ContentError::BrokenInvariant, "parameters " + inQuotes(other.name) +
+                                                               " and \"" + p.name +
+                                                               "\" have the same id");
             }
         }
         p.id = parameterHash(p.name);
@@ -154,8 +160,8 @@ private:
             else if (kind == "trigger")
                 p.kind = ParameterKind::Trigger;
             else
-                c_.fail("unknown parameter type " + inQuotes(kind) +
-                        " (bool, int, float or trigger)");
+                c_.fail(ContentError::UnknownName, "unknown parameter type " + inQuotes(kind) +
+                                                       " (bool, int, float or trigger)");
         }
         if (j.contains("default")) {
             switch (p.kind) {
@@ -170,7 +176,8 @@ private:
                     break;
                 case ParameterKind::Trigger: {
                     LoadContext::Step s(c_, "default");
-                    c_.fail("a trigger starts unset and takes no default");
+                    c_.fail(ContentError::BrokenInvariant,
+                            "a trigger starts unset and takes no default");
                 }
             }
         }
@@ -180,30 +187,32 @@ private:
     AnimatorState state(const json& j) {
         needObject(j, c_, "a state {\"name\", \"clip\"}");
         allowKeys(j, c_, {"name", "clip", "speed", "speedParameter"}, "a state");
-        if (!j.contains("name")) c_.fail("a state needs a \"name\"");
+        if (!j.contains("name")) c_.fail(ContentError::BadValue, "a state needs a \"name\"");
         AnimatorState st;
         st.name = read<std::string>(j, "name", c_);
         {
             LoadContext::Step s(c_, "name");
-            if (st.name.empty()) c_.fail("empty state name");
+            if (st.name.empty()) c_.fail(ContentError::BadValue, "empty state name");
             if (st.name == kAnyState)
-                c_.fail("\"Any\" names every state in transitions; a state cannot be called so");
+                c_.fail(ContentError::BrokenInvariant,
+                        "\"Any\" names every state in transitions; a state cannot be called so");
             if (out_.stateByName(st.name) >= 0)
-                c_.fail("a second state named " + inQuotes(st.name));
+                c_.fail(ContentError::BrokenInvariant, "a second state named " + inQuotes(st.name));
         }
         if (!j.contains("clip") || j["clip"].is_null())
-            c_.fail("state " + inQuotes(st.name) + " has no \"clip\"");
+            c_.fail(ContentError::BrokenInvariant,
+                    "state " + inQuotes(st.name) + " has no \"clip\"");
         st.clipPath = read<std::string>(j, "clip", c_);
         {
             LoadContext::Step s(c_, "clip");
             if (const std::string fault = Assets::pathFault(st.clipPath); !fault.empty())
-                c_.fail(fault);
+                c_.fail(ContentError::BadValue, fault);
             try {
                 st.clip = &assets_.get<AnimationClip>(st.clipPath);
             } catch (const ContentError& e) {
                 // A fault inside the clip's file is reported there; a missing file here.
-                if (e.file() == st.clipPath && e.fault() == "cannot read the file")
-                    c_.fail("unknown clip " + inQuotes(st.clipPath));
+                if (e.file() == st.clipPath && e.kind() == ContentError::MissingFile)
+                    c_.fail(ContentError::UnknownName, "unknown clip " + inQuotes(st.clipPath));
                 throw;
             }
         }
@@ -213,8 +222,10 @@ private:
             LoadContext::Step s(c_, "speedParameter");
             st.speedParameter = parameterIndex(name);
             if (out_.parameters[st.speedParameter].kind != ParameterKind::Float)
-                c_.fail("speed parameter " + inQuotes(name) + " is of type " +
-                        kindName(out_.parameters[st.speedParameter].kind) + "; it must be a float");
+                c_.fail(ContentError::BrokenInvariant,
+                        "speed parameter " + inQuotes(name) + " is of type " +
+                            kindName(out_.parameters[st.speedParameter].kind) +
+                            "; it must be a float");
         }
         return st;
     }
@@ -226,7 +237,7 @@ private:
                    "canTransitionToSelf"},
                   "a transition");
         if (!j.contains("from") || !j.contains("to"))
-            c_.fail("a transition needs \"from\" and \"to\"");
+            c_.fail(ContentError::BadValue, "a transition needs \"from\" and \"to\"");
         AnimatorTransition t;
         const std::string from = read<std::string>(j, "from", c_);
         {
@@ -250,21 +261,25 @@ private:
         if (j.contains("exitTime")) {
             t.exitTime = read<float>(j, "exitTime", c_);
             LoadContext::Step s(c_, "exitTime");
-            if (t.exitTime < 0) c_.fail("the exit time must not be negative");
+            if (t.exitTime < 0)
+                c_.fail(ContentError::BadValue, "the exit time must not be negative");
         }
         if (j.contains("duration")) {
             t.duration = read<float>(j, "duration", c_);
             LoadContext::Step s(c_, "duration");
-            if (t.duration < 0) c_.fail("the duration must not be negative");
+            if (t.duration < 0)
+                c_.fail(ContentError::BadValue, "the duration must not be negative");
         }
         if (j.contains("canTransitionToSelf"))
             t.canTransitionToSelf = read<bool>(j, "canTransitionToSelf", c_);
         if (t.from == AnimatorTransition::kAny && t.hasExitTime) {
             LoadContext::Step s(c_, "hasExitTime");
-            c_.fail("a transition from \"Any\" has no source state to take an exit time from");
+            c_.fail(ContentError::BrokenInvariant,
+                    "a transition from \"Any\" has no source state to take an exit time from");
         }
         if (t.conditions.empty() && !t.hasExitTime)
             c_.fail(
+                ContentError::BadValue,
                 "a transition needs conditions or an exit time, or it would be taken every frame");
         return t;
     }
@@ -273,7 +288,7 @@ private:
         needObject(j, c_, "a condition {\"parameter\", \"mode\"}");
         allowKeys(j, c_, {"parameter", "mode", "threshold"}, "a condition");
         if (!j.contains("parameter") || !j.contains("mode"))
-            c_.fail("a condition needs a \"parameter\" and a \"mode\"");
+            c_.fail(ContentError::BadValue, "a condition needs a \"parameter\" and a \"mode\"");
         AnimatorCondition cond;
         const std::string name = read<std::string>(j, "parameter", c_);
         {
@@ -293,22 +308,25 @@ private:
                     known = true;
                 }
             if (!known)
-                c_.fail("unknown mode \"" + mode +
-                        "\" (If, IfNot, Greater, Less, Equals, NotEqual)");
+                c_.fail(
+                    ContentError::UnknownName,
+                    "unknown mode \"" + mode + "\" (If, IfNot, Greater, Less, Equals, NotEqual)");
             if (!fits(p.kind, cond.mode)) {
                 const char* allowed = p.kind == ParameterKind::Int
                                           ? "Greater, Less, Equals or NotEqual"
                                       : p.kind == ParameterKind::Float ? "Greater or Less"
                                                                        : "If or IfNot";
-                c_.fail("mode " + mode + " does not apply to the " + kindName(p.kind) +
-                        " parameter " + inQuotes(p.name) + " (" + allowed + ")");
+                c_.fail(ContentError::BrokenInvariant, "mode " + mode + " does not apply to the " +
+                                                           kindName(p.kind) + " parameter " +
+                                                           inQuotes(p.name) + " (" + allowed + ")");
             }
         }
         const bool numeric = p.kind == ParameterKind::Int || p.kind == ParameterKind::Float;
         if (numeric) {
             if (!j.contains("threshold"))
-                c_.fail("a condition on the " + std::string(kindName(p.kind)) + " parameter \"" +
-                        p.name + "\" needs a \"threshold\"");
+                c_.fail(ContentError::BrokenInvariant,
+                        "a condition on the " + std::string(kindName(p.kind)) + " parameter \"" +
+                            p.name + "\" needs a \"threshold\"");
             LoadContext::Step s(c_, "threshold");
             if (p.kind == ParameterKind::Int) {
                 int v = 0;
@@ -319,8 +337,9 @@ private:
             }
         } else if (j.contains("threshold")) {
             LoadContext::Step s(c_, "threshold");
-            c_.fail("a condition on the " + std::string(kindName(p.kind)) + " parameter \"" +
-                    p.name + "\" takes no threshold");
+            c_.fail(ContentError::BrokenInvariant,
+                    "a condition on the " + std::string(kindName(p.kind)) + " parameter \"" +
+                        p.name + "\" takes no threshold");
         }
         return cond;
     }
@@ -340,14 +359,14 @@ private:
 
     int stateIndex(const std::string& name) {
         const int i = out_.stateByName(name);
-        if (i < 0) c_.fail("unknown state " + inQuotes(name));
+        if (i < 0) c_.fail(ContentError::UnknownName, "unknown state " + inQuotes(name));
         return i;
     }
 
     int parameterIndex(const std::string& name) {
         for (size_t i = 0; i < out_.parameters.size(); ++i)
             if (out_.parameters[i].name == name) return static_cast<int>(i);
-        c_.fail("unknown parameter " + inQuotes(name));
+        c_.fail(ContentError::UnknownName, "unknown parameter " + inQuotes(name));
     }
 
     Assets& assets_;
@@ -363,9 +382,11 @@ std::unique_ptr<AnimatorController> AnimatorController::loadAsset(Assets& assets
     LoadContext c(doc.file, &assets, nullptr);
     c.setIncludes(doc.includes);
     const json& j = doc.root;
-    if (!j.is_object()) c.fail(std::string("a controller is an object, found ") + j.type_name());
+    if (!j.is_object())
+        c.fail(ContentError::BadValue,
+               std::string("a controller is an object, found ") + j.type_name());
     allowKeys(j, c, {"parameters", "states", "defaultState", "transitions"}, "a controller");
-    if (!j.contains("states")) c.fail("a controller needs \"states\"");
+    if (!j.contains("states")) c.fail(ContentError::BadValue, "a controller needs \"states\"");
 
     auto out = std::make_unique<AnimatorController>();
     out->file = path;

@@ -19,8 +19,9 @@ namespace {
 
 std::atomic<uint64_t> gNextSerial{1};
 
-[[noreturn]] void refuse(const std::string& file, const std::string& fault) {
-    throw ContentError(file, "", fault);
+[[noreturn]] void refuse(ContentError::Kind kind, const std::string& file,
+                         const std::string& fault) {
+    throw ContentError(kind, file, "", fault);
 }
 
 uint16_t le16(const uint8_t* p) {
@@ -33,8 +34,9 @@ uint32_t le32(const uint8_t* p) {
 
 void checkChannels(int channels, const std::string& file) {
     if (channels < 1 || channels > 2)
-        refuse(file, "unsupported channel count " + std::to_string(channels) +
-                         "; clips are mono or stereo");
+        refuse(
+            ContentError::MalformedFile, file,
+            "unsupported channel count " + std::to_string(channels) + "; clips are mono or stereo");
 }
 
 // ---- WAV: RIFF chunks; "fmt " must say 16-bit PCM (plain or extensible).
@@ -46,7 +48,7 @@ struct WavData {
 
 WavData readWav(const std::vector<uint8_t>& b, const std::string& file) {
     if (b.size() < 12 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
-        refuse(file, "not a WAV file (no WAVE header)");
+        refuse(ContentError::MalformedFile, file, "not a WAV file (no WAVE header)");
     const uint8_t* fmt = nullptr;
     size_t fmtSize = 0;
     const uint8_t* data = nullptr;
@@ -56,20 +58,24 @@ WavData readWav(const std::vector<uint8_t>& b, const std::string& file) {
         const size_t size = le32(chunk + 4);
         const size_t body = at + 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size > b.size() - body) refuse(file, "the fmt chunk runs past the end of the file");
+            if (size > b.size() - body)
+                refuse(ContentError::MalformedFile, file,
+                       "the fmt chunk runs past the end of the file");
             fmt = b.data() + body;
             fmtSize = size;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (size > b.size() - body)
-                refuse(file, "the data chunk runs past the end of the file");
+                refuse(ContentError::MalformedFile, file,
+                       "the data chunk runs past the end of the file");
             data = b.data() + body;
             dataSize = size;
         }
         if (size > b.size() - body) break;  // a trailing chunk we do not read anyway
         at = body + size + (size & 1);      // chunks are padded to an even size
     }
-    if (!fmt || fmtSize < 16) refuse(file, "the WAV file has no format chunk");
-    if (!data) refuse(file, "the WAV file has no data chunk");
+    if (!fmt || fmtSize < 16)
+        refuse(ContentError::MalformedFile, file, "the WAV file has no format chunk");
+    if (!data) refuse(ContentError::MalformedFile, file, "the WAV file has no data chunk");
 
     uint16_t format = le16(fmt);
     if (format == 0xFFFE && fmtSize >= 40) format = le16(fmt + 24);  // extensible: sub-format
@@ -78,14 +84,17 @@ WavData readWav(const std::vector<uint8_t>& b, const std::string& file) {
     w.sampleRate = static_cast<int>(le32(fmt + 4));
     const int bits = le16(fmt + 14);
     if (format != 1)
-        refuse(file, "unsupported WAV encoding (format " + std::to_string(format) +
-                         "); only 16-bit PCM is read");
+        refuse(ContentError::MalformedFile, file,
+               "unsupported WAV encoding (format " + std::to_string(format) +
+                   "); only 16-bit PCM is read");
     if (bits != 16)
-        refuse(file, "unsupported WAV sample size of " + std::to_string(bits) +
-                         " bits; only 16-bit PCM is read");
+        refuse(ContentError::MalformedFile, file,
+               "unsupported WAV sample size of " + std::to_string(bits) +
+                   " bits; only 16-bit PCM is read");
     checkChannels(w.channels, file);
     if (w.sampleRate < 1000 || w.sampleRate > 384000)
-        refuse(file, "unsupported sample rate " + std::to_string(w.sampleRate));
+        refuse(ContentError::MalformedFile, file,
+               "unsupported sample rate " + std::to_string(w.sampleRate));
 
     const size_t frames = dataSize / (2 * static_cast<size_t>(w.channels));
     w.samples.resize(frames * static_cast<size_t>(w.channels));
@@ -173,17 +182,17 @@ AudioClip::AudioClip() : serial_(gNextSerial++) {}
 AudioClip::~AudioClip() = default;
 
 std::unique_ptr<AudioClip> AudioClip::loadAsset(Assets& assets, const std::string& path) {
-    if (!assets.fileExists(path)) refuse(path, "cannot read the file");
+    if (!assets.fileExists(path)) refuse(ContentError::MissingFile, path, "cannot read the file");
     return loadFile(assets.root() / path, path);
 }
 
 std::unique_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file,
                                                const std::string& displayName) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) refuse(displayName, "cannot read the file");
+    if (!in) refuse(ContentError::MissingFile, displayName, "cannot read the file");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    if (in.bad()) refuse(displayName, "cannot read the file");
+    if (in.bad()) refuse(ContentError::MissingFile, displayName, "cannot read the file");
     return decode(std::move(bytes), displayName);
 }
 
@@ -200,10 +209,10 @@ std::unique_ptr<AudioClip> AudioClip::decode(std::vector<uint8_t> bytes,
         clip->samples_ = std::move(w.samples);
     } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
         if (bytes.size() > static_cast<size_t>(INT32_MAX))
-            refuse(displayName, "the file is too large");
+            refuse(ContentError::MalformedFile, displayName, "the file is too large");
         int error = 0;
         stb_vorbis* v = openVorbis(bytes, &error);
-        if (!v) refuse(displayName, vorbisFault(error));
+        if (!v) refuse(ContentError::MalformedFile, displayName, vorbisFault(error));
         const stb_vorbis_info info = stb_vorbis_get_info(v);
         clip->channels_ = info.channels;
         clip->sampleRate_ = static_cast<int>(info.sample_rate);
@@ -211,7 +220,7 @@ std::unique_ptr<AudioClip> AudioClip::decode(std::vector<uint8_t> bytes,
         if (info.channels < 1 || info.channels > 2 || info.sample_rate == 0) {
             stb_vorbis_close(v);
             checkChannels(info.channels, displayName);
-            refuse(displayName, "unsupported sample rate 0");
+            refuse(ContentError::MalformedFile, displayName, "unsupported sample rate 0");
         }
         const double seconds = static_cast<double>(length) / info.sample_rate;
         if (length > 0 && seconds > kStreamAboveSeconds) {
@@ -231,9 +240,10 @@ std::unique_ptr<AudioClip> AudioClip::decode(std::vector<uint8_t> bytes,
             clip->samples_ = std::move(all);
         }
     } else {
-        refuse(displayName, "not a WAV or Ogg Vorbis file");
+        refuse(ContentError::MalformedFile, displayName, "not a WAV or Ogg Vorbis file");
     }
-    if (clip->frames_ == 0) refuse(displayName, "the file holds no sound");
+    if (clip->frames_ == 0)
+        refuse(ContentError::MalformedFile, displayName, "the file holds no sound");
     return clip;
 }
 

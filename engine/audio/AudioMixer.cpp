@@ -7,6 +7,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Codec.h"
 #include "engine/core/ContentError.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/scene/Assets.h"
 
 namespace engine {
@@ -25,35 +26,40 @@ class MixerReader {
 public:
     explicit MixerReader(std::string file) : file_(std::move(file)) {}
 
-    [[noreturn]] void fail(const std::string& path, const std::string& fault) const {
-        throw ContentError(file_, path, fault);
+    [[noreturn]] void fail(ContentError::Kind kind, const std::string& path,
+                           const std::string& fault) const {
+        throw ContentError(kind, file_, path, fault);
     }
 
     void onlyKeys(const json& j, const std::string& path,
                   std::initializer_list<const char*> keys) const {
-        if (!j.is_object()) fail(path, std::string("expected an object, found ") + j.type_name());
+        if (!j.is_object())
+            fail(ContentError::BadValue, path,
+                 std::string("expected an object, found ") + j.type_name());
         for (auto it = j.begin(); it != j.end(); ++it)
             if (std::none_of(keys.begin(), keys.end(),
                              [&](const char* k) { return it.key() == k; }))
-                fail(path + "/" + pointerSegment(it.key()), "unknown key");
+                fail(ContentError::UnknownName, path + "/" + pointerSegment(it.key()), "unknown key");
     }
 
     float number(const json& j, const std::string& path, float lo, float hi,
                  const char* unit) const {
-        if (!j.is_number()) fail(path, std::string("expected a number, found ") + j.type_name());
+        if (!j.is_number())
+            fail(ContentError::BadValue, path,
+                 std::string("expected a number, found ") + j.type_name());
         const double v = j.get<double>();
         if (!(v >= lo && v <= hi)) {
             char range[96];
             std::snprintf(range, sizeof range, "expected %g to %g %s", static_cast<double>(lo),
                           static_cast<double>(hi), unit);
-            fail(path, range);
+            fail(ContentError::BadValue, path, range);
         }
         return static_cast<float>(v);
     }
 
     const std::string& name(const json& j, const std::string& path) const {
         if (!j.is_string() || j.get_ref<const std::string&>().empty())
-            fail(path, "expected a non-empty name");
+            fail(ContentError::BadValue, path, "expected a non-empty name");
         return j.get_ref<const std::string&>();
     }
 
@@ -88,28 +94,30 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
 
     // Groups: the first is the root; every other names an earlier one as parent,
     // so the tree has no loops by construction.
-    if (!j.contains("groups")) r.fail("", "missing \"groups\"");
+    if (!j.contains("groups")) r.fail(ContentError::BrokenInvariant, "", "missing \"groups\"");
     const json& groups = j["groups"];
     if (!groups.is_array() || groups.empty())
-        r.fail("/groups", "expected a non-empty list of groups");
+        r.fail(ContentError::BadValue, "/groups", "expected a non-empty list of groups");
     for (size_t i = 0; i < groups.size(); ++i) {
         const std::string path = "/groups/" + std::to_string(i);
         const json& g = groups[i];
         r.onlyKeys(g, path, {"name", "parent", "volume", "lowpass"});
-        if (!g.contains("name")) r.fail(path, "missing \"name\"");
+        if (!g.contains("name")) r.fail(ContentError::BrokenInvariant, path, "missing \"name\"");
         Group group;
         group.name = r.name(g["name"], path + "/name");
         if (m->groupIndex(group.name) >= 0)
-            r.fail(path + "/name", "a second group named " + inQuotes(group.name));
+            r.fail(ContentError::BrokenInvariant, path + "/name", "a second group named " + inQuotes(group.name));
         if (i == 0 && g.contains("parent"))
-            r.fail(path + "/parent", "the first group is the root and has no parent");
+            r.fail(ContentError::BrokenInvariant, path + "/parent",
+                   "the first group is the root and has no parent");
         if (i > 0) {
             if (!g.contains("parent"))
-                r.fail(path, "missing \"parent\" (only the first group is the root)");
+                r.fail(ContentError::BrokenInvariant, path,
+                       "missing \"parent\" (only the first group is the root)");
             const std::string& parent = r.name(g["parent"], path + "/parent");
             group.parent = m->groupIndex(parent);
             if (group.parent < 0)
-                r.fail(path + "/parent", "no earlier group named " + inQuotes(parent));
+                r.fail(ContentError::UnknownName, path + "/parent", "no earlier group named " + inQuotes(parent));
         }
         r.levelFields(g, path, group.level);
         m->groups_.push_back(std::move(group));
@@ -117,29 +125,31 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
 
     if (j.contains("exposed")) {
         const json& ex = j["exposed"];
-        if (!ex.is_object()) r.fail("/exposed", "expected an object of parameter: group");
+        if (!ex.is_object())
+            r.fail(ContentError::BadValue, "/exposed", "expected an object of parameter: group");
         for (auto it = ex.begin(); it != ex.end(); ++it) {
             const std::string path = "/exposed/" + pointerSegment(it.key());
             const std::string& group = r.name(it.value(), path);
             const int index = m->groupIndex(group);
-            if (index < 0) r.fail(path, "no group named " + inQuotes(group));
+            if (index < 0) r.fail(ContentError::UnknownName, path, "no group named " + inQuotes(group));
             m->exposed_.push_back({it.key(), index});
         }
     }
 
     if (j.contains("snapshots")) {
         const json& snaps = j["snapshots"];
-        if (!snaps.is_object()) r.fail("/snapshots", "expected an object of snapshot: levels");
+        if (!snaps.is_object())
+            r.fail(ContentError::BadValue, "/snapshots", "expected an object of snapshot: levels");
         for (auto it = snaps.begin(); it != snaps.end(); ++it) {
             const std::string path = "/snapshots/" + pointerSegment(it.key());
-            if (!it.value().is_object()) r.fail(path, "expected an object of group: level");
+            if (!it.value().is_object()) r.fail(ContentError::BadValue, path, "expected an object of group: level");
             Snapshot s;
             s.name = it.key();
             for (const Group& g : m->groups_) s.levels.push_back(g.level);
             for (auto gi = it.value().begin(); gi != it.value().end(); ++gi) {
                 const int index = m->groupIndex(gi.key());
                 const std::string gpath = path + "/" + pointerSegment(gi.key());
-                if (index < 0) r.fail(gpath, "no group named " + inQuotes(gi.key()));
+                if (index < 0) r.fail(ContentError::UnknownName, gpath, "no group named " + inQuotes(gi.key()));
                 r.level(gi.value(), gpath, s.levels[static_cast<size_t>(index)]);
             }
             m->snapshots_.push_back(std::move(s));
@@ -150,9 +160,10 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         const std::string& name = r.name(j["defaultSnapshot"], "/defaultSnapshot");
         m->defaultSnapshot_ = m->snapshotIndex(name);
         if (m->defaultSnapshot_ < 0)
-            r.fail("/defaultSnapshot", "no snapshot named " + inQuotes(name));
+            r.fail(ContentError::BrokenInvariant, "/defaultSnapshot", "no snapshot named " + inQuotes(name));
     } else if (!m->snapshots_.empty()) {
-        r.fail("", "missing \"defaultSnapshot\" (the mix before any transition)");
+        r.fail(ContentError::BrokenInvariant, "",
+               "missing \"defaultSnapshot\" (the mix before any transition)");
     }
     return m;
 }
@@ -276,23 +287,24 @@ void Codec<MixerSnapshotRef>::load(MixerSnapshotRef& v, const json& j, LoadConte
         return;
     }
     if (!j.is_string())
-        c.fail(std::string("expected \"MIXER.json#SNAPSHOT\", found ") + j.type_name());
+        c.fail(ContentError::BadValue,
+               std::string("expected \"MIXER.json#SNAPSHOT\", found ") + j.type_name());
     const std::string text = j.get<std::string>();
     const size_t hash = text.rfind('#');
     if (hash == std::string::npos || hash == 0 || hash + 1 == text.size())
-        c.fail("expected \"MIXER.json#SNAPSHOT\", found " + inQuotes(text));
+        c.fail(ContentError::BadValue, "expected \"MIXER.json#SNAPSHOT\", found " + inQuotes(text));
     const std::string path = text.substr(0, hash);
     const std::string name = text.substr(hash + 1);
     const AudioMixer* mixer = nullptr;
     try {
         mixer = &assetsFor(c)->get<AudioMixer>(path);
     } catch (const ContentError& e) {
-        if (e.file() == path && e.fault() == "cannot read the file")
-            c.fail("unknown asset " + inQuotes(path));
+        if (e.file() == path && e.kind() == ContentError::MissingFile)
+            c.fail(ContentError::UnknownName, "unknown asset " + inQuotes(path));
         throw;
     }
     if (mixer->snapshotIndex(name) < 0)
-        c.fail("mixer " + inQuotes(path) + " has no snapshot " + inQuotes(name));
+        c.fail(ContentError::UnknownName, "mixer " + inQuotes(path) + " has no snapshot " + inQuotes(name));
     v.mixer = mixer;
     v.path = path;
     v.name = name;

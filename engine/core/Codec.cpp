@@ -6,8 +6,6 @@
 #include <limits>
 
 #include "engine/core/ContentError.h"
-#include "engine/core/World.h"
-#include "engine/scene/Assets.h"
 
 namespace engine {
 
@@ -70,7 +68,8 @@ std::string escapePointer(const std::string& key) {
 }
 
 [[noreturn]] void wrongKind(LoadContext& c, const char* expected, const json& j) {
-    c.fail(std::string("expected ") + expected + ", found " + j.type_name());
+    c.fail(ContentError::BadValue,
+           std::string("expected ") + expected + ", found " + j.type_name());
 }
 }  // namespace
 
@@ -80,7 +79,7 @@ std::string LoadContext::path() const {
     return p;
 }
 
-void LoadContext::fail(const std::string& fault) const {
+void LoadContext::fail(ContentError::Kind kind, const std::string& fault) const {
     const std::string p = path();
     // A fault inside an included file names that file and the path within it.
     const std::pair<std::string, std::string>* best = nullptr;
@@ -93,7 +92,7 @@ void LoadContext::fail(const std::string& fault) const {
         best ? static_cast<size_t>(std::count(best->first.begin(), best->first.end(), '/')) : 0;
     std::string shown;
     for (size_t i = skip; i < path_.size(); ++i) shown += "/" + pointerSegment(path_[i]);
-    throw ContentError(best ? best->second : file_, shown, fault);
+    throw ContentError(kind, best ? best->second : file_, shown, fault);
 }
 
 void LoadContext::addId(const std::string& id, Object* o, Component* c) {
@@ -124,7 +123,7 @@ int wholeNumber(const json& j, LoadContext& c) {
             : j.get<int64_t>() >= std::numeric_limits<int>::min() &&
                   j.get<int64_t>() <= std::numeric_limits<int>::max();
     if (!fits)
-        c.fail("number " + j.dump() + " out of range (" +
+        c.fail(ContentError::BadValue, "number " + j.dump() + " out of range (" +
                std::to_string(std::numeric_limits<int>::min()) + " to " +
                std::to_string(std::numeric_limits<int>::max()) + ")");
     return j.is_number_unsigned() ? static_cast<int>(j.get<uint64_t>())
@@ -140,14 +139,14 @@ void Codec<float>::load(float& v, const json& j, LoadContext& c) {
     // Checked as a double: converting one past a float's range is undefined.
     const double x = j.get<double>();
     if (!std::isfinite(x) || std::fabs(x) > static_cast<double>(std::numeric_limits<float>::max()))
-        c.fail("number " + j.dump() + " out of range of a float");
+        c.fail(ContentError::BadValue, "number " + j.dump() + " out of range of a float");
     v = static_cast<float>(x);
 }
 
 void Codec<double>::load(double& v, const json& j, LoadContext& c) {
     if (!j.is_number()) wrongKind(c, "a number", j);
     v = j.get<double>();
-    if (!std::isfinite(v)) c.fail("number out of range");
+    if (!std::isfinite(v)) c.fail(ContentError::BadValue, "number out of range");
 }
 
 void Codec<std::string>::load(std::string& v, const json& j, LoadContext& c) {
@@ -205,8 +204,9 @@ const int* EnumTable::valueOf(std::string_view n) const {
 std::string refId(const json& j, LoadContext& c) {
     if (j.is_null()) return {};
     if (!j.is_object() || j.size() != 1 || !j.contains("ref") || !j["ref"].is_string())
-        c.fail(std::string("expected a reference {\"ref\": \"id\"} or null, found ") +
-               (j.is_object() ? "another object" : j.type_name()));
+        c.fail(ContentError::BadValue,
+               std::string("expected a reference {\"ref\": \"id\"} or null, found ") +
+                   (j.is_object() ? "another object" : j.type_name()));
     return j["ref"].get<std::string>();
 }
 
@@ -221,39 +221,12 @@ void Codec<Ref<Object>>::load(Ref<Object>& v, const json& j, LoadContext& c) {
         return;
     }
     Object* o = c.objectById(id);
-    if (!o) c.fail("unknown object " + inQuotes(id));
+    if (!o) c.fail(ContentError::UnknownName, "unknown object " + inQuotes(id));
     v = o;
 }
 
 json Codec<Ref<Object>>::dump(const Ref<Object>& v) {
     return dumpRefName(v.get());
-}
-
-void Codec<TemplateRef>::load(TemplateRef& v, const json& j, LoadContext& c) {
-    if (j.is_null()) {
-        v = {};
-        return;
-    }
-    if (!j.is_string()) wrongKind(c, "a template name", j);
-    const std::string name = j.get<std::string>();
-    if (c.probe()) {
-        if (c.assets() && !c.assets()->hasTemplateFile(name))
-            c.fail("unknown template " + inQuotes(name));
-        return;
-    }
-    if (!c.assets() || !c.world()) c.fail("templates cannot be referenced here");
-    if (!c.assets()->hasTemplateFile(name)) c.fail("unknown template " + inQuotes(name));
-    v.target = &c.assets()->templ(*c.world(), name);
-    c.world()->expectCopies(*v.target);
-}
-
-json Codec<TemplateRef>::dump(const TemplateRef& v) {
-    return v ? json(v->name) : json(nullptr);
-}
-
-Assets* assetsFor(LoadContext& c) {
-    if (!c.assets()) c.fail("assets cannot be referenced here");
-    return c.assets();
 }
 
 void loadFields(void* self, const std::vector<FieldInfo>& fields, const json& j, LoadContext& c,
@@ -264,7 +237,7 @@ void loadFields(void* self, const std::vector<FieldInfo>& fields, const json& j,
         for (const auto& candidate : fields)
             if (candidate.name == it.key()) f = &candidate;
         LoadContext::Step s(c, it.key());
-        if (!f) c.fail(std::string("unknown field of this ") + what);
+        if (!f) c.fail(ContentError::UnknownName, std::string("unknown field of this ") + what);
         f->load(self, it.value(), c);
     }
 }

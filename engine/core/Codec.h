@@ -13,15 +13,17 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 
 namespace engine {
 
+// Known here by name only: content lives in engine/scene, which hands its
+// Assets to the loads that read references to files.
 class Assets;
 class World;
-struct Template;
 
 // Text from content as a message shows it: control characters (a NUL would cut
 // the line) written as \u00XX, and a long text cut to its start and its length.
@@ -37,7 +39,9 @@ public:
     LoadContext(std::string file, Assets* assets, World* world)
         : file_(std::move(file)), assets_(assets), world_(world) {}
 
-    [[noreturn]] void fail(const std::string& fault) const;
+    // Throws ContentError naming the file (an included one where the path
+    // lies inside it) and the path.
+    [[noreturn]] void fail(ContentError::Kind kind, const std::string& fault) const;
     std::string path() const;
     const std::string& file() const { return file_; }
     Assets* assets() const { return assets_; }
@@ -169,7 +173,8 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
         if (j.is_number_integer()) {
             const int n = wholeNumber(j, c);
             // A number no name stands for is no value of a named enumeration.
-            if (auto* t = table(); t && !t->nameOf(n)) c.fail("unknown value " + j.dump());
+            if (auto* t = table(); t && !t->nameOf(n))
+                c.fail(ContentError::UnknownName, "unknown value " + j.dump());
             v = static_cast<E>(n);
             return;
         }
@@ -179,9 +184,11 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
                     v = static_cast<E>(*value);
                     return;
                 }
-            c.fail("unknown value " + inQuotes(j.get_ref<const std::string&>()));
+            c.fail(ContentError::UnknownName,
+                   "unknown value " + inQuotes(j.get_ref<const std::string&>()));
         }
-        c.fail(std::string("expected an enumeration value, found ") + j.type_name());
+        c.fail(ContentError::BadValue,
+               std::string("expected an enumeration value, found ") + j.type_name());
     }
     static nlohmann::json dump(E v) {
         if (auto* t = table())
@@ -194,7 +201,8 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <class T>
 struct Codec<std::vector<T>> {
     static void load(std::vector<T>& v, const nlohmann::json& j, LoadContext& c) {
-        if (!j.is_array()) c.fail(std::string("expected a list, found ") + j.type_name());
+        if (!j.is_array())
+            c.fail(ContentError::BadValue, std::string("expected a list, found ") + j.type_name());
         v.clear();
         v.reserve(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
@@ -246,52 +254,21 @@ struct Codec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         }
         if (Component* comp = c.componentById(id)) {
             T* t = dynamic_cast<T*>(comp);
-            if (!t) c.fail(inQuotes(id) + " is not a component of the expected type");
+            if (!t)
+                c.fail(ContentError::BadValue,
+                       inQuotes(id) + " is not a component of the expected type");
             v = t;
             return;
         }
         Object* o = c.objectById(id);
-        if (!o) c.fail("unknown object or component " + inQuotes(id));
+        if (!o) c.fail(ContentError::UnknownName, "unknown object or component " + inQuotes(id));
         T* t = o->getComponent<T>();
-        if (!t) c.fail("object " + inQuotes(id) + " has no component of the expected type");
+        if (!t)
+            c.fail(ContentError::BadValue,
+                   "object " + inQuotes(id) + " has no component of the expected type");
         v = t;
     }
     static nlohmann::json dump(const Ref<T>& v) { return dumpRefName(v ? &v->object() : nullptr); }
-};
-
-// ---- templates: the name of a file under assets/templates, or null
-struct TemplateRef {
-    const Template* target = nullptr;
-    explicit operator bool() const { return target != nullptr; }
-    const Template& operator*() const { return *target; }
-    const Template* operator->() const { return target; }
-    bool operator==(const TemplateRef&) const = default;
-};
-template <>
-struct Codec<TemplateRef> {
-    static void load(TemplateRef& v, const nlohmann::json& j, LoadContext& c);
-    static nlohmann::json dump(const TemplateRef& v);
-};
-
-// ---- assets by path: a file under assets/ (e.g. "audio/Jump.wav"), or null
-template <class T>
-struct AssetRef {
-    const T* target = nullptr;
-    std::string path;
-    explicit operator bool() const { return target != nullptr; }
-    const T& operator*() const { return *target; }
-    const T* operator->() const { return target; }
-    bool operator==(const AssetRef& o) const { return target == o.target; }
-};
-// Loads the asset of a path through the context's assets (defined in Codec.cpp
-// for the plumbing; the asset type's own loadAsset does the reading).
-Assets* assetsFor(LoadContext& c);
-template <class T>
-struct Codec<AssetRef<T>> {
-    static void load(AssetRef<T>& v, const nlohmann::json& j, LoadContext& c);
-    static nlohmann::json dump(const AssetRef<T>& v) {
-        return v ? nlohmann::json(v.path) : nlohmann::json(nullptr);
-    }
 };
 
 // ---- nested records: types with `static void reflect(RecordBuilder<R>&)`

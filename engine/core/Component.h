@@ -16,10 +16,10 @@
 //   onTriggerEnter/Exit(other): a trigger volume started/stopped overlapping.
 //
 // Reuse: a destroyed copy of a template whose components all say recyclable()
-// may be kept by the world and handed out again by a later instantiate of
-// that template, under new handles, with every registered field set back
-// from the template; onRecycle() then puts the rest back as a freshly built
-// component has it, before the copy joins the world as a fresh one would.
+// may be kept by the copy pool (engine/scene) and handed out again by a later
+// instantiate of that template, under new handles, with every registered field
+// set back from the template; onRecycle() then puts the rest back as a freshly
+// built component has it, before the copy joins the world as a fresh one would.
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -94,6 +94,7 @@ public:
 private:
     friend class Object;
     friend class World;
+    friend struct CopyTree;
     Object* object_ = nullptr;
     uint8_t hooks_ = kAllHooks;
     const TypeInfo* type_ = nullptr;

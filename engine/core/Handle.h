@@ -51,7 +51,7 @@ protected:
     }
 
 private:
-    friend class World;  // a copy of a template kept for reuse comes back under a new handle
+    friend struct CopyTree;  // a copy of a template kept for reuse comes back under a new handle
     void renewHandle() {
         HandleTable::release(handle_);
         handle_ = HandleTable::acquire(this);

@@ -127,6 +127,7 @@ public:
 private:
     friend class World;
     friend class Component;
+    friend struct CopyTree;
     void attachComponent(std::unique_ptr<Component> c, std::type_index type);
     void markTransformDirty();
     void updateWorldCache() const;
@@ -154,7 +155,8 @@ private:
 
     Object* parent_ = nullptr;
     // Set on every object of a copy made by World::instantiate: its root, and
-    // on the root the template and whether the copy still matches it.
+    // on the root the template and whether the copy still matches it (see
+    // CopyTree).
     Object* copyRoot_ = nullptr;
     const Template* copyOf_ = nullptr;
     bool copyIntact_ = false;

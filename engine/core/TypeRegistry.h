@@ -190,7 +190,4 @@ const TypeInfo& registerType(std::string name) {
     return TypeRegistry::global().add<T>(std::move(name));
 }
 
-// Registers every engine component type (colliders, widgets, audio sources ...).
-void registerEngineTypes();
-
 }  // namespace engine

@@ -6,40 +6,27 @@
 #include <unordered_set>
 
 #include "engine/core/TypeRegistry.h"
-#include "engine/input/Input.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/scene/Assets.h"
-#include "engine/scene/SceneLoader.h"
 
 namespace engine {
 
 namespace {
 World* gCurrent = nullptr;
+WorldServicesMaker gDefaultServices = nullptr;
 // Waits end on the first frame at which their time has come; the margin keeps
 // float frame times from landing a frame late (60 × 1/60 s must count as 1 s).
 constexpr double kTimeEpsilon = 1e-6;
-// Copies of one template kept for reuse: enough for the coins the magnet
-// pulls in at once. From the first copy parked, spares are built up to this
-// many, one a frame; copies beyond these are freed.
-constexpr size_t kParkedPerTemplate = 64;
 }  // namespace
 
-World::World(WorldConfig config)
-    : random_(config.seed),
-      log_(config.log ? config.log : &appLog()),
-      input_(std::make_unique<Input>()) {
-    if (config.prefs) {
-        prefs_ = config.prefs;
-    } else {
-        ownedPrefs_ = makeMemoryPrefStore();
-        prefs_ = ownedPrefs_.get();
-    }
-    if (config.assets) {
-        assets_ = config.assets;
-    } else {
-        ownedAssets_ = std::make_unique<Assets>(Assets::defaultRoot());
-        assets_ = ownedAssets_.get();
-    }
+World::World(WorldConfig config) : random_(config.seed), log_(config.log ? config.log : &appLog()) {
+    const WorldServicesMaker maker = config.services ? config.services : gDefaultServices;
+    if (!maker)
+        throw std::logic_error(
+            "a world needs its services: run engine::registerEngineTypes() first");
+    services_ = maker(*this, config);
+    input_ = services_->input;
+    prefs_ = services_->prefs;
+    content_ = services_->content;
+    assert(input_ && prefs_ && content_);
     // Room up front for what a running scene grows by turns (pooled copies
     // parked as roots, delayed destroys), so a run's peaks allocate nothing.
     roots_.reserve(1024);
@@ -70,12 +57,16 @@ World::~World() {
     pendingStart_.clear();
     allObjects_.clear();
     roots_.clear();
-    copyPools_.clear();
+    services_.reset();
     if (gCurrent == this) gCurrent = previousCurrent_;
 }
 
 World* World::current() {
     return gCurrent;
+}
+
+void World::setDefaultServices(WorldServicesMaker maker) {
+    gDefaultServices = maker;
 }
 
 namespace {
@@ -116,7 +107,7 @@ Object& World::createObject(std::string name, Object* parent) {
 
 Object& World::instantiate(const Template& t, const Vec3& position, const Quat& rotation,
                            Object* parent) {
-    std::unique_ptr<Object> copy = makeCopy(t);
+    std::unique_ptr<Object> copy = content_->makeCopy(t);
     if (parent) {
         copy->setLocalPosition(parent->inverseTransformPoint(position));
         // The template's own scale stays its local scale, as for a copy made
@@ -130,180 +121,11 @@ Object& World::instantiate(const Template& t, const Vec3& position, const Quat& 
 }
 
 Object& World::instantiate(const Template& t, Object* parent) {
-    return adopt(makeCopy(t), parent);
-}
-
-// ---------------------------------------------------------------- reuse of copies
-//
-// A copy made by instantiate that is destroyed while it still matches its
-// template (no object or component added, removed or moved out of it) and
-// holds only recyclable components is parked here instead of freed: out of
-// the world, its handles expired as freeing would expire them. The next copy
-// of the template takes it back: new handles in the order a build takes
-// them, every object's name, tag, layer, activity and pose and every
-// component's enabled flag and fields from a prototype built once from the
-// template, then the components' onRecycle, and from there on the path of
-// a fresh copy (registration, awake, onEnable, start).
-
-World::CopyPool* World::poolOf(const Template& t) {
-    for (CopyPool& pool : copyPools_)
-        if (pool.source == &t) return &pool;
-    return nullptr;
-}
-
-std::unique_ptr<Object> World::makeCopy(const Template& t) {
-    std::unique_ptr<Object> copy;
-    if (CopyPool* pool = poolOf(t)) {
-        ++pool->out;
-        if (!pool->parked.empty()) {
-            copy = std::move(pool->parked.back());
-            pool->parked.pop_back();
-            renewTree(*copy, *pool->prototype);
-            recycleTree(*copy);
-            copy->copyIntact_ = true;
-        }
-    }
-    if (!copy) copy = buildCopy(t);
-    copy->name_.assign(t.objectName).append("(Clone)");
-    return copy;
-}
-
-std::unique_ptr<Object> World::buildCopy(const Template& t) {
-    std::unique_ptr<Object> copy = buildTemplate(*this, t);
-    Object* root = copy.get();
-    auto mark = [root](auto& self, Object& o) -> void {
-        o.copyRoot_ = root;
-        for (auto& c : o.children_) self(self, *c);
-    };
-    mark(mark, *root);
-    root->copyOf_ = &t;
-    root->copyIntact_ = true;
-    return copy;
-}
-
-// A copy built aside (a prototype, a spare) gives its handles back at once,
-// last-taken first, so the objects made next get the slots they would have
-// had without it.
-std::unique_ptr<Object> World::buildSilently(const Template& t) {
-    std::unique_ptr<Object> copy = buildCopy(t);
-    auto giveBack = [](auto& self, Object& x) -> void {
-        for (size_t i = x.children_.size(); i-- > 0;) self(self, *x.children_[i]);
-        for (size_t i = x.components_.size(); i-- > 0;) x.components_[i]->expireHandle();
-        x.expireHandle();
-    };
-    giveBack(giveBack, *copy);
-    return copy;
-}
-
-// A spare is put through onRecycle as a reused copy is, so its components
-// can make room for their first use now rather than during play.
-// (By index: building may add pools.)
-void World::topUpPools() {
-    for (size_t i = 0; i < copyPools_.size(); ++i) {
-        if (copyPools_[i].parked.size() + copyPools_[i].out >= kParkedPerTemplate) continue;
-        const Template& t = *copyPools_[i].source;
-        std::unique_ptr<Object> spare = buildSilently(t);
-        spare->name_.assign(t.objectName).append("(Clone)");  // room for the name it gets
-        recycleTree(*spare);
-        // Behind the copies that have lived: those go out first, warm.
-        auto& parked = copyPools_[i].parked;
-        parked.insert(parked.begin(), std::move(spare));
-        return;
-    }
+    return adopt(content_->makeCopy(t), parent);
 }
 
 void World::expectCopies(const Template& t) {
-    if (std::find(templatesSeen_.begin(), templatesSeen_.end(), &t) != templatesSeen_.end()) return;
-    templatesSeen_.push_back(&t);  // first: the template may refer to itself
-    if (poolOf(t)) return;
-    std::unique_ptr<Object> prototype = buildSilently(t);
-    if (poolOf(t) || !recyclableTree(*prototype)) return;
-    copyPools_.push_back({&t, std::move(prototype), {}});
-    copyPools_.back().parked.reserve(kParkedPerTemplate);
-}
-
-bool World::recyclableTree(const Object& o) {
-    for (const auto& c : o.components_) {
-        if (!c->recyclable()) return false;
-        const TypeInfo& type = c->type();
-        if (!type.fields.empty() && !type.self) return false;
-        for (const FieldInfo& f : type.fields)
-            if (!f.copy) return false;
-    }
-    for (const auto& c : o.children_)
-        if (!recyclableTree(*c)) return false;
-    return true;
-}
-
-// In the order freeing the tree releases them: children, components, the object.
-void World::expireTree(Object& o) {
-    for (auto& c : o.children_) expireTree(*c);
-    for (auto& c : o.components_) c->expireHandle();
-    o.expireHandle();
-}
-
-// In the order building the tree takes them: the object, its components, children.
-void World::renewTree(Object& o, const Object& prototype) {
-    const Object& p = prototype;
-    o.renewHandle();
-    o.name_ = p.name_;
-    o.tag_ = p.tag_;
-    o.layer_ = p.layer_;
-    o.activeSelf_ = p.activeSelf_;
-    o.activeInHierarchy_ = p.activeInHierarchy_;
-    o.survives_ = p.survives_;
-    o.destroying_ = false;
-    o.finished_ = false;
-    o.registered_ = false;
-    o.transformWatched_ = p.transformWatched_;
-    o.transformMoved_ = false;
-    o.localPos_ = p.localPos_;
-    o.localRot_ = p.localRot_;
-    o.localScale_ = p.localScale_;
-    o.worldDirty_ = true;
-    ++o.transformStamp_;
-    for (size_t i = 0; i < o.components_.size(); ++i) {
-        Component& c = *o.components_[i];
-        Component& from = *p.components_[i];
-        c.renewHandle();
-        c.enabled_ = from.enabled_;
-        c.awoken_ = c.started_ = c.live_ = c.registered_ = c.destroying_ = c.finished_ = false;
-        const TypeInfo& type = c.type();
-        for (const FieldInfo& f : type.fields) f.copy(type.self(c), type.self(from));
-    }
-    for (size_t i = 0; i < o.children_.size(); ++i) renewTree(*o.children_[i], *p.children_[i]);
-}
-
-void World::recycleTree(Object& o) {
-    for (auto& c : o.components_) c->onRecycle();
-    for (auto& c : o.children_) recycleTree(*c);
-}
-
-void World::release(std::unique_ptr<Object> top) {
-    Object& o = *top;
-    // Copies freed inside this one (an effect on a runner that goes) are back too.
-    auto back = [this, &o](auto& self, Object& x) -> void {
-        if (&x != &o && x.copyOf_ && x.copyRoot_ == &x)
-            if (CopyPool* p = poolOf(*x.copyOf_); p && p->out > 0) --p->out;
-        for (auto& c : x.children_) self(self, *c);
-    };
-    if (!copyPools_.empty()) back(back, o);
-    if (!o.copyOf_ || o.copyRoot_ != &o) return;
-    CopyPool* pool = poolOf(*o.copyOf_);
-    if (pool && pool->out > 0) --pool->out;
-    if (!o.copyIntact_ || !recyclableTree(o)) return;
-    if (!pool) {
-        std::unique_ptr<Object> prototype = buildSilently(*o.copyOf_);
-        pool = poolOf(*o.copyOf_);  // building may have made it
-        if (!pool) {
-            copyPools_.push_back({o.copyOf_, std::move(prototype), {}});
-            pool = &copyPools_.back();
-            pool->parked.reserve(kParkedPerTemplate);
-        }
-    }
-    if (pool->parked.size() >= kParkedPerTemplate) return;
-    expireTree(o);
-    pool->parked.push_back(std::move(top));
+    content_->expectCopies(t);
 }
 
 Object& World::adopt(std::unique_ptr<Object> root, Object* parent) {
@@ -531,7 +353,8 @@ void World::flushDestroyed() {
                                    [&](auto& p) { return p.get() == c; });
             if (it != o.components_.end()) o.components_.erase(it);
         }
-        for (Object* o : tops) release(o->parent_ ? o->parent_->takeChild(*o) : detachRoot(*o));
+        for (Object* o : tops)
+            content_->release(o->parent_ ? o->parent_->takeChild(*o) : detachRoot(*o));
 
         stack.clear();
         flushStack_.swap(stack);
@@ -568,7 +391,7 @@ void World::unloadForScene() {
 }
 
 void World::loadSceneNow(const std::string& name) {
-    std::vector<std::unique_ptr<Object>> built = buildScene(*this, name);
+    std::vector<std::unique_ptr<Object>> built = content_->buildScene(name);
     unloadForScene();
     sceneName_ = name;
     // Every object joins before any awake() runs, so awake can see the whole scene.
@@ -653,7 +476,7 @@ void World::step(double frameSeconds) {
         pendingScene_.clear();
         loadSceneNow(name);
     }
-    topUpPools();
+    content_->afterFrame();
     for (size_t si = 0; si < systems_.size(); ++si) systems_[si]->afterFrame(*this);
 }
 

@@ -15,6 +15,10 @@
 //      then animation systems advance clips and raise animation events
 //   7. lateUpdate()
 //   8. end of frame: destructions, then a requested scene load
+//
+// Input, the preference store and content (scenes, templates, the pool of
+// copies) live in layers above core; the world reaches them through the
+// WorldServices it is made with (see WorldServices.h).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,15 +34,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
+#include "engine/core/WorldServices.h"
 
 namespace engine {
 
-class Input;
-class PrefStore;
-class Assets;
 struct TypeInfo;
 struct OpInfo;
-struct Template;
 
 // A part of the engine that takes part in the frame (physics, audio, widgets).
 class System {
@@ -53,9 +54,14 @@ public:
 
 struct WorldConfig {
     uint64_t seed = 1;
-    PrefStore* prefs = nullptr;  // nullptr: a memory store owned by the world
-    Assets* assets = nullptr;    // nullptr: the default assets folder
-    Log* log = nullptr;          // nullptr: the app log
+    // Lent to the services; nullptr: theirs (the engine's own: a memory
+    // store, and assets at the default folder).
+    PrefStore* prefs = nullptr;
+    Assets* assets = nullptr;
+    Log* log = nullptr;  // nullptr: the app log
+    // nullptr: the maker set with World::setDefaultServices (the engine's own,
+    // once engine::registerEngineTypes has run).
+    WorldServicesMaker services = nullptr;
 };
 
 class World {
@@ -66,6 +72,8 @@ public:
     World& operator=(const World&) = delete;
 
     static World* current();
+    // The services of every world made after, unless its config names others.
+    static void setDefaultServices(WorldServicesMaker maker);
 
     // ---- services
     Time& time() { return time_; }
@@ -74,7 +82,7 @@ public:
     Log& log() { return *log_; }
     Input& input() { return *input_; }
     PrefStore& prefs() { return *prefs_; }
-    Assets& assets() { return *assets_; }
+    Assets& assets() { return content_->assets(); }
     void addSystem(std::unique_ptr<System> system);
     template <class T>
     T* system() const {
@@ -94,7 +102,7 @@ public:
     Object& instantiate(const Template& t, Object* parent = nullptr);
     // Told of every template that loaded content refers to: one whose copies
     // can be reused gets spares built ahead, one a frame, so that making its
-    // copies during play allocates nothing.
+    // copies during play allocates nothing (the content's copy pool).
     void expectCopies(const Template& t);
     // Marks an object (and its children) to be destroyed at the end of this
     // frame, or of the frame at which `delaySeconds` of game time have passed.
@@ -197,32 +205,13 @@ private:
     void listComponent(Component& c);
     void unloadForScene();
 
-    // Copies of templates kept for reuse (see Component::recyclable).
-    struct CopyPool {
-        const Template* source;
-        std::unique_ptr<Object> prototype;  // as built, never in the world
-        std::vector<std::unique_ptr<Object>> parked;
-        size_t out = 0;  // copies handed out and not back yet
-    };
-    CopyPool* poolOf(const Template& t);
-    std::unique_ptr<Object> makeCopy(const Template& t);
-    std::unique_ptr<Object> buildCopy(const Template& t);
-    std::unique_ptr<Object> buildSilently(const Template& t);
-    void release(std::unique_ptr<Object> top);
-    void topUpPools();
-    static bool recyclableTree(const Object& o);
-    static void renewTree(Object& o, const Object& prototype);
-    static void recycleTree(Object& o);
-    static void expireTree(Object& o);
-
     Time time_;
     Random random_;
     Log* log_;
-    std::unique_ptr<Input> input_;
-    std::unique_ptr<PrefStore> ownedPrefs_;
+    std::unique_ptr<WorldServices> services_;  // freed after the objects
+    Input* input_;
     PrefStore* prefs_;
-    std::unique_ptr<Assets> ownedAssets_;
-    Assets* assets_;
+    ContentLoader* content_;
     std::vector<std::unique_ptr<System>> systems_;
 
     std::vector<std::unique_ptr<Object>> roots_;
@@ -240,8 +229,6 @@ private:
     bool listsDirty_ = false;
 
     std::vector<Invocation> invocations_;
-    std::vector<CopyPool> copyPools_;
-    std::vector<const Template*> templatesSeen_;  // by expectCopies
 
     // Routine slots are pooled; waiting lists hold (slot, generation) so a stopped
     // routine's stale entry is skipped.

@@ -144,11 +144,13 @@ Font::Font() : info_(std::make_unique<stbtt_fontinfo>()) {}
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::loadAsset(Assets& assets, const std::string& path) {
-    if (!assets.fileExists(path)) throw ContentError(path, "", "cannot read the font file");
+    if (!assets.fileExists(path))
+        throw ContentError(ContentError::MissingFile, path, "", "cannot read the font file");
     std::ifstream in(assets.root() / path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) throw ContentError(path, "", "cannot read the font file");
+    if (!in && !in.eof())
+        throw ContentError(ContentError::MissingFile, path, "", "cannot read the font file");
     return fromBytes(std::move(bytes), path);
 }
 
@@ -157,11 +159,14 @@ std::unique_ptr<Font> Font::fromBytes(std::vector<uint8_t> ttf, const std::strin
     f->name_ = name;
     f->data_ = std::move(ttf);
     const int offset = f->data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(f->data_.data(), 0) : -1;
-    if (offset != 0) throw ContentError(name, "", "not a TrueType or OpenType font");
+    if (offset != 0)
+        throw ContentError(ContentError::MalformedFile, name, "",
+                           "not a TrueType or OpenType font");
     if (!tablesInside(f->data_))
-        throw ContentError(name, "", "the font file is cut short or damaged");
+        throw ContentError(ContentError::MalformedFile, name, "",
+                           "the font file is cut short or damaged");
     if (!stbtt_InitFont(f->info_.get(), f->data_.data(), offset))
-        throw ContentError(name, "",
+        throw ContentError(ContentError::BrokenInvariant, name, "",
                            "the font lacks the tables needed to draw it "
                            "(cmap, head, hhea, hmtx, loca, glyf)");
     stbtt_GetFontVMetrics(f->info_.get(), &f->ascent_, &f->descent_, &f->lineGap_);

@@ -32,33 +32,40 @@ uint8_t toByte(float v) {
 
 Pattern readPattern(const json& j, LoadContext& c) {
     LoadContext::Step s(c, "pattern");
-    if (!j.is_object()) c.fail(std::string("expected a pattern object, found ") + j.type_name());
+    if (!j.is_object())
+        c.fail(ContentError::BadValue,
+               std::string("expected a pattern object, found ") + j.type_name());
     allowKeys(j, c, {"type", "cells", "colorA", "colorB", "direction"}, "a pattern");
     Pattern p;
-    if (!j.contains("type")) c.fail("a pattern needs a \"type\" (checker or stripes)");
+    if (!j.contains("type"))
+        c.fail(ContentError::BadValue, "a pattern needs a \"type\" (checker or stripes)");
     const std::string type = read<std::string>(j, "type", c);
     if (type == "checker")
         p.type = PatternType::Checker;
     else if (type == "stripes")
         p.type = PatternType::Stripes;
     else
-        failAt(c, "type", "unknown pattern type " + inQuotes(type) + " (checker or stripes)");
+        failAt(ContentError::UnknownName, c, "type",
+               "unknown pattern type " + inQuotes(type) + " (checker or stripes)");
     if (j.contains("cells")) {
         p.cells = read<int>(j, "cells", c);
         if (p.cells < 1 || p.cells > kMaxPatternCells)
-            failAt(c, "cells", "cells must be from 1 to " + std::to_string(kMaxPatternCells));
+            failAt(ContentError::BrokenInvariant, c, "cells",
+                   "cells must be from 1 to " + std::to_string(kMaxPatternCells));
     }
     if (j.contains("colorA")) p.colorA = read<Color>(j, "colorA", c);
     if (j.contains("colorB")) p.colorB = read<Color>(j, "colorB", c);
     if (j.contains("direction")) {
-        if (p.type != PatternType::Stripes) failAt(c, "direction", "only stripes have a direction");
+        if (p.type != PatternType::Stripes)
+            failAt(ContentError::BrokenInvariant, c, "direction", "only stripes have a direction");
         const std::string d = read<std::string>(j, "direction", c);
         if (d == "u")
             p.alongV = false;
         else if (d == "v")
             p.alongV = true;
         else
-            failAt(c, "direction", "unknown direction " + inQuotes(d) + " (u or v)");
+            failAt(ContentError::UnknownName, c, "direction",
+                   "unknown direction " + inQuotes(d) + " (u or v)");
     }
     return p;
 }
@@ -84,17 +91,19 @@ std::unique_ptr<TextureImage> TextureImage::fromPixels(int width, int height,
 }
 
 std::unique_ptr<TextureImage> TextureImage::loadAsset(Assets& assets, const std::string& path) {
-    if (!assets.fileExists(path)) throw ContentError(path, "", "cannot read the file");
+    if (!assets.fileExists(path))
+        throw ContentError(ContentError::MissingFile, path, "", "cannot read the file");
     std::ifstream in(assets.root() / path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) throw ContentError(path, "", "cannot read the file");
+    if (!in && !in.eof())
+        throw ContentError(ContentError::MissingFile, path, "", "cannot read the file");
     int w = 0, h = 0, channels = 0;
     stbi_uc* pixels =
         stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!pixels)
         throw ContentError(
-            path, "",
+            ContentError::BrokenInvariant, path, "",
             std::string("not a picture that can be read (") + stbi_failure_reason() + ")");
     std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
     stbi_image_free(pixels);
@@ -176,7 +185,9 @@ std::unique_ptr<Material> Material::loadAsset(Assets& assets, const std::string&
     LoadContext c(doc.file, &assets, nullptr);
     c.setIncludes(doc.includes);
     const json& j = doc.root;
-    if (!j.is_object()) c.fail(std::string("a material is an object, found ") + j.type_name());
+    if (!j.is_object())
+        c.fail(ContentError::BadValue,
+               std::string("a material is an object, found ") + j.type_name());
     allowKeys(j, c,
               {"name", "color", "alpha", "emissive", "shading", "unlit", "texture", "pattern",
                "textureScale"},
@@ -188,19 +199,22 @@ std::unique_ptr<Material> Material::loadAsset(Assets& assets, const std::string&
     if (j.contains("color")) m->color = read<Color>(j, "color", c);
     if (j.contains("alpha")) {
         if (j.contains("color") && j["color"].is_array() && j["color"].size() == 4)
-            failAt(c, "alpha", "the alpha is given twice (also as the colour's fourth value)");
+            failAt(ContentError::BrokenInvariant, c, "alpha",
+                   "the alpha is given twice (also as the colour's fourth value)");
         m->color.a = read<float>(j, "alpha", c);
     }
     for (const char* key : {"color", "alpha"}) {
         if (!j.contains(key)) continue;
         const Color& col = m->color;
         for (float v : {col.r, col.g, col.b, col.a})
-            if (v < 0 || v > 1) failAt(c, key, "colour values run from 0 to 1");
+            if (v < 0 || v > 1)
+                failAt(ContentError::BrokenInvariant, c, key, "colour values run from 0 to 1");
     }
     if (j.contains("emissive")) {
         m->emissive = read<Color>(j, "emissive", c);
         if (m->emissive.r < 0 || m->emissive.g < 0 || m->emissive.b < 0)
-            failAt(c, "emissive", "an emissive colour is not negative");
+            failAt(ContentError::BrokenInvariant, c, "emissive",
+                   "an emissive colour is not negative");
     }
     if (j.contains("shading")) {
         const std::string s = read<std::string>(j, "shading", c);
@@ -209,20 +223,24 @@ std::unique_ptr<Material> Material::loadAsset(Assets& assets, const std::string&
         else if (s == "flat")
             m->shading = Shading::Flat;
         else
-            failAt(c, "shading", "unknown shading " + inQuotes(s) + " (smooth or flat)");
+            failAt(ContentError::UnknownName, c, "shading",
+                   "unknown shading " + inQuotes(s) + " (smooth or flat)");
     }
     if (j.contains("unlit")) m->unlit = read<bool>(j, "unlit", c);
     if (j.contains("textureScale")) {
         m->textureScale = read<Vec2>(j, "textureScale", c);
         if (m->textureScale.x == 0 || m->textureScale.y == 0)
-            failAt(c, "textureScale", "a texture scale of 0 squeezes the texture to a point");
+            failAt(ContentError::BrokenInvariant, c, "textureScale",
+                   "a texture scale of 0 squeezes the texture to a point");
     }
     if (j.contains("texture") && j.contains("pattern"))
-        failAt(c, "pattern", "give a texture or a pattern, not both");
+        failAt(ContentError::BrokenInvariant, c, "pattern",
+               "give a texture or a pattern, not both");
     if (j.contains("texture")) {
         const std::string picture = read<std::string>(j, "texture", c);
         LoadContext::Step s(c, "texture");
-        if (!assets.fileExists(picture)) c.fail("unknown texture " + inQuotes(picture));
+        if (!assets.fileExists(picture))
+            c.fail(ContentError::UnknownName, "unknown texture " + inQuotes(picture));
         m->setTexture(&assets.get<TextureImage>(picture));
     }
     if (j.contains("pattern"))

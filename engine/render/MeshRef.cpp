@@ -1,6 +1,7 @@
 #include "engine/render/MeshRef.h"
 
 #include "engine/render/Model.h"
+#include "engine/scene/AssetRef.h"
 #include "engine/scene/Assets.h"
 
 namespace engine {
@@ -31,17 +32,19 @@ void Codec<MeshRef>::load(MeshRef& v, const nlohmann::json& j, LoadContext& c) {
         return;
     }
     if (!j.is_string())
-        c.fail(std::string("expected a mesh name or a model path, found ") + j.type_name());
+        c.fail(ContentError::BadValue,
+               std::string("expected a mesh name or a model path, found ") + j.type_name());
     const std::string name = j.get<std::string>();
     if (auto p = primitiveFromName(name)) {
         v = MeshRef::of(*p);
         return;
     }
     if (!name.ends_with(".json"))
-        c.fail("unknown mesh \"" + name + "\" (" + primitiveNameList() +
-               ", or a model file such as models/Coin.model.json)");
+        c.fail(ContentError::UnknownName, "unknown mesh \"" + name + "\" (" + primitiveNameList() +
+                                              ", or a model file such as models/Coin.model.json)");
     Assets* assets = assetsFor(c);
-    if (!assets->fileExists(name)) c.fail("unknown model \"" + name + "\"");
+    if (!assets->fileExists(name))
+        c.fail(ContentError::UnknownName, "unknown model \"" + name + "\"");
     v = MeshRef::of(assets->get<Model>(name), name);
 }
 

@@ -21,13 +21,15 @@ namespace {
 int readCount(const json& j, const char* key, int lo, int hi, LoadContext& c) {
     const int n = read<int>(j, key, c);
     if (n < lo || n > hi)
-        failAt(c, key,
+        failAt(ContentError::BrokenInvariant, c, key,
                std::string(key) + " run from " + std::to_string(lo) + " to " + std::to_string(hi));
     return n;
 }
 
 Model::Part readPart(const json& j, Assets& assets, LoadContext& c, Model::PartShape& shape) {
-    if (!j.is_object()) c.fail(std::string("expected a part object, found ") + j.type_name());
+    if (!j.is_object())
+        c.fail(ContentError::BadValue,
+               std::string("expected a part object, found ") + j.type_name());
     allowKeys(j, c,
               {"name", "mesh", "material", "position", "rotation", "scale", "segments", "rings",
                "uvRect"},
@@ -35,16 +37,19 @@ Model::Part readPart(const json& j, Assets& assets, LoadContext& c, Model::PartS
     Model::Part p;
     if (j.contains("name")) p.name = read<std::string>(j, "name", c);
     if (!j.contains("mesh"))
-        c.fail(std::string("a part needs a \"mesh\" (") + primitiveNameList() + ")");
+        c.fail(ContentError::BadValue,
+               std::string("a part needs a \"mesh\" (") + primitiveNameList() + ")");
     const std::string mesh = read<std::string>(j, "mesh", c);
     if (auto prim = primitiveFromName(mesh))
         p.mesh = *prim;
     else
-        failAt(c, "mesh", "unknown primitive " + inQuotes(mesh) + " (" + primitiveNameList() + ")");
+        failAt(ContentError::UnknownName, c, "mesh",
+               "unknown primitive " + inQuotes(mesh) + " (" + primitiveNameList() + ")");
     if (j.contains("material") && !j["material"].is_null()) {
         const std::string path = read<std::string>(j, "material", c);
         LoadContext::Step s(c, "material");
-        if (!assets.fileExists(path)) c.fail("unknown material " + inQuotes(path));
+        if (!assets.fileExists(path))
+            c.fail(ContentError::UnknownName, "unknown material " + inQuotes(path));
         p.material = &assets.get<Material>(path);
     }
     if (j.contains("position")) p.position = read<Vec3>(j, "position", c);
@@ -52,24 +57,28 @@ Model::Part readPart(const json& j, Assets& assets, LoadContext& c, Model::PartS
     if (j.contains("scale")) {
         p.scale = read<Vec3>(j, "scale", c);
         if (p.scale.x == 0 || p.scale.y == 0 || p.scale.z == 0)
-            failAt(c, "scale", "a part's scale has no zero (it would vanish)");
+            failAt(ContentError::BrokenInvariant, c, "scale",
+                   "a part's scale has no zero (it would vanish)");
     }
     if (j.contains("segments")) {
         if (!primitiveIsRound(p.mesh))
-            failAt(c, "segments", "only a cylinder, cone, sphere or capsule has segments");
+            failAt(ContentError::BrokenInvariant, c, "segments",
+                   "only a cylinder, cone, sphere or capsule has segments");
         shape.detail.segments =
             readCount(j, "segments", MeshDetail::kMinSegments, MeshDetail::kMaxSegments, c);
     }
     if (j.contains("rings")) {
-        if (!primitiveHasRings(p.mesh)) failAt(c, "rings", "only a sphere or capsule has rings");
+        if (!primitiveHasRings(p.mesh))
+            failAt(ContentError::BrokenInvariant, c, "rings", "only a sphere or capsule has rings");
         shape.detail.rings = readCount(j, "rings", MeshDetail::kMinRings, MeshDetail::kMaxRings, c);
     }
     if (j.contains("uvRect")) {
         const auto r = read<std::vector<float>>(j, "uvRect", c);
-        if (r.size() != 4) failAt(c, "uvRect", "expected [u0, v0, u1, v1]");
+        if (r.size() != 4) failAt(ContentError::BadValue, c, "uvRect", "expected [u0, v0, u1, v1]");
         shape.uvRect = Vec4(r[0], r[1], r[2], r[3]);
         if (shape.uvRect.x == shape.uvRect.z || shape.uvRect.y == shape.uvRect.w)
-            failAt(c, "uvRect", "a uvRect of no width or height squeezes the texture to a line");
+            failAt(ContentError::BrokenInvariant, c, "uvRect",
+                   "a uvRect of no width or height squeezes the texture to a line");
     }
     return p;
 }
@@ -112,14 +121,16 @@ std::unique_ptr<Model> Model::loadAsset(Assets& assets, const std::string& path)
     LoadContext c(doc.file, &assets, nullptr);
     c.setIncludes(doc.includes);
     const json& j = doc.root;
-    if (!j.is_object()) c.fail(std::string("a model is an object, found ") + j.type_name());
+    if (!j.is_object())
+        c.fail(ContentError::BadValue, std::string("a model is an object, found ") + j.type_name());
     allowKeys(j, c, {"name", "parts"}, "a model");
     const std::string name = j.contains("name") ? read<std::string>(j, "name", c)
                                                 : stemOf(path, {".model.json", ".json"});
-    if (!j.contains("parts")) c.fail("a model needs \"parts\"");
+    if (!j.contains("parts")) c.fail(ContentError::BadValue, "a model needs \"parts\"");
     LoadContext::Step s(c, "parts");
     const json& list = j["parts"];
-    if (!list.is_array() || list.empty()) c.fail("expected a non-empty list of parts");
+    if (!list.is_array() || list.empty())
+        c.fail(ContentError::BadValue, "expected a non-empty list of parts");
     std::vector<Part> parts;
     std::vector<PartShape> shapes(list.size());
     for (size_t i = 0; i < list.size(); ++i) {

@@ -70,7 +70,8 @@ fs::path Assets::defaultRoot() {
 
 JsonDocument Assets::readJson(const std::string& relPath) const {
     if (!safeRelative(relPath))
-        throw ContentError(relPath, "", "not a path inside the assets folder");
+        throw ContentError(ContentError::BadValue, relPath, "",
+                           "not a path inside the assets folder");
     JsonDocument doc;
     doc.file = relPath;
 
@@ -83,9 +84,9 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
         json parseFile(const std::string& rel, size_t depth) {
             // A folder opens as a stream too, and reads as nothing.
             if (!fs::is_regular_file(assets.root_ / rel))
-                throw ContentError(rel, "", "cannot read the file");
+                throw ContentError(ContentError::MissingFile, rel, "", "cannot read the file");
             std::ifstream in(assets.root_ / rel, std::ios::binary);
-            if (!in) throw ContentError(rel, "", "cannot read the file");
+            if (!in) throw ContentError(ContentError::MissingFile, rel, "", "cannot read the file");
             std::stringstream buffer;
             buffer << in.rdbuf();
             return parseContentJson(buffer.str(), rel, depth);
@@ -100,17 +101,19 @@ JsonDocument Assets::readJson(const std::string& relPath) const {
                     const std::string here = shownPath(pointer.substr(base.size())) + "/$include";
                     const json& target = j["$include"];
                     if (!target.is_string())
-                        throw ContentError(file, here, "$include needs a file name");
+                        throw ContentError(ContentError::BadValue, file, here,
+                                           "$include needs a file name");
                     const std::string rel = target.get<std::string>();
                     if (!safeRelative(rel))
-                        throw ContentError(file, here,
+                        throw ContentError(ContentError::BadValue, file, here,
                                            "$include must name a file inside the assets folder");
                     for (const auto& f : chain)
                         if (f == rel)
-                            throw ContentError(file, here,
+                            throw ContentError(ContentError::BrokenInvariant, file, here,
                                                "$include of " + inQuotes(rel) + " loops");
                     if (!fs::is_regular_file(assets.root_ / rel))
-                        throw ContentError(file, here, "no file " + inQuotes(rel) + " to include");
+                        throw ContentError(ContentError::UnknownName, file, here,
+                                           "no file " + inQuotes(rel) + " to include");
                     chain.push_back(rel);
                     json included = parseFile(
                         rel, static_cast<size_t>(std::count(pointer.begin(), pointer.end(), '/')));
@@ -152,7 +155,8 @@ bool Assets::hasTemplateFile(const std::string& name) const {
 
 const Template& Assets::templ(World& world, const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
-    if (!safeRelative(name)) throw ContentError("templates/" + name, "", "bad template name");
+    if (!safeRelative(name))
+        throw ContentError(ContentError::BadValue, "templates/" + name, "", "bad template name");
 
     JsonDocument doc = readJson("templates/" + name + ".json");
     auto t = std::make_unique<Template>();
@@ -179,31 +183,37 @@ const Template& Assets::templ(World& world, const std::string& name) {
 }
 
 void Assets::loadProject() {
-    tags_ = {"Untagged",   "Respawn", "Finish",        "EditorOnly",
-             "MainCamera", "Player",  "GameController"};
-    layers_ = {
-        {"Default", 0}, {"TransparentFX", 1}, {"Ignore Raycast", 2}, {"Water", 4}, {"UI", 5}};
+    // The names the engine itself gives: an object's tag and layer until set,
+    // and the tag the view camera and the audio listener look for. The game's
+    // own come from project.json.
+    tags_ = {"Untagged", "MainCamera"};
+    layers_ = {{"Default", 0}};
     if (!fs::is_regular_file(root_ / "project.json")) return;
     const JsonDocument doc = readJson("project.json");
     const json& j = doc.root;
-    if (!j.is_object()) throw ContentError(doc.file, "", "expected an object");
+    if (!j.is_object())
+        throw ContentError(ContentError::BadValue, doc.file, "", "expected an object");
     if (j.contains("tags")) {
         if (!j["tags"].is_array())
-            throw ContentError(doc.file, "/tags", "expected a list of names");
+            throw ContentError(ContentError::BadValue, doc.file, "/tags",
+                               "expected a list of names");
         for (size_t i = 0; i < j["tags"].size(); ++i) {
             const json& tag = j["tags"][i];
             if (!tag.is_string())
-                throw ContentError(doc.file, "/tags/" + std::to_string(i), "expected a name");
+                throw ContentError(ContentError::BadValue, doc.file, "/tags/" + std::to_string(i),
+                                   "expected a name");
             if (!knownTag(tag.get<std::string>())) tags_.push_back(tag.get<std::string>());
         }
     }
     if (j.contains("layers")) {
         if (!j["layers"].is_object())
-            throw ContentError(doc.file, "/layers", "expected an object of name: number");
+            throw ContentError(ContentError::BadValue, doc.file, "/layers",
+                               "expected an object of name: number");
         for (auto it = j["layers"].begin(); it != j["layers"].end(); ++it) {
             // Whole numbers of 0 or more parse as unsigned; a wider one must not wrap.
             if (!it.value().is_number_unsigned() || it.value().get<uint64_t>() > 31)
-                throw ContentError(doc.file, "/layers/" + pointerSegment(it.key()),
+                throw ContentError(ContentError::BadValue, doc.file,
+                                   "/layers/" + pointerSegment(it.key()),
                                    "expected a layer number from 0 to 31");
             layers_[it.key()] = static_cast<int>(it.value().get<uint64_t>());
         }

@@ -38,7 +38,9 @@ public:
     bool number_unsigned(json::number_unsigned_t v) { return put(v); }
     bool number_float(json::number_float_t v, const std::string&) { return put(v); }
     bool string(std::string& v) { return put(std::move(v)); }
-    bool binary(json::binary_t&) { return fault(here(), "binary data is not JSON text"); }
+    bool binary(json::binary_t&) {
+        return fault(ContentError::MalformedFile, here(), "binary data is not JSON text");
+    }
 
     bool start_object(std::size_t) { return open(json::object()); }
     bool start_array(std::size_t) { return open(json::array()); }
@@ -50,7 +52,8 @@ public:
         auto [it, added] = members.try_emplace(k);
         if (!added) {
             open_.back().key = &it->first;
-            return fault(here(), "the key " + inQuotes(k) + " is given twice in this object");
+            return fault(ContentError::MalformedFile, here(),
+                         "the key " + inQuotes(k) + " is given twice in this object");
         }
         open_.back().key = &it->first;
         slot_ = &it->second;
@@ -60,15 +63,17 @@ public:
     bool parse_error(std::size_t byte, const std::string& token,
                      const nlohmann::detail::exception& e) {
         // 406: a number past a double's range (1e400), which is well-formed text.
-        if (e.id == 406) return fault(here(), "number " + shownText(token) + " out of range");
+        if (e.id == 406)
+            return fault(ContentError::BadValue, here(),
+                         "number " + shownText(token) + " out of range");
         malformedAt_ = byte;
         return false;
     }
 
     json take(const std::string& text) {
-        if (fault_) throw ContentError(file_, faultPath_, faultText_);
+        if (fault_) throw ContentError(faultKind_, file_, faultPath_, faultText_);
         if (malformedAt_ != kNone)
-            throw ContentError(file_, "",
+            throw ContentError(ContentError::MalformedFile, file_, "",
                                "malformed JSON at " +
                                    lineAndColumn(text, malformedAt_ > 0 ? malformedAt_ - 1 : 0));
         return std::move(root_);
@@ -118,8 +123,9 @@ private:
 
     bool open(json empty) {
         if (base_ + open_.size() + 1 > kMaxContentDepth)
-            return fault(here(), "nested deeper than " + std::to_string(kMaxContentDepth) +
-                                     " arrays and objects");
+            return fault(
+                ContentError::MalformedFile, here(),
+                "nested deeper than " + std::to_string(kMaxContentDepth) + " arrays and objects");
         open_.push_back({place(std::move(empty))});
         return true;
     }
@@ -128,8 +134,9 @@ private:
         return true;
     }
 
-    bool fault(std::string path, std::string text) {
+    bool fault(ContentError::Kind kind, std::string path, std::string text) {
         fault_ = true;
+        faultKind_ = kind;
         faultPath_ = std::move(path);
         faultText_ = std::move(text);
         return false;
@@ -141,6 +148,7 @@ private:
     std::vector<Open> open_;
     json* slot_ = nullptr;  // the member a key made, filled by the next value
     bool fault_ = false;
+    ContentError::Kind faultKind_ = ContentError::MalformedFile;
     std::string faultPath_, faultText_;
     size_t malformedAt_ = kNone;
 };

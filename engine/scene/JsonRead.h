@@ -18,7 +18,7 @@ inline void allowKeys(const nlohmann::json& j, LoadContext& c,
     for (auto it = j.begin(); it != j.end(); ++it)
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
             LoadContext::Step s(c, it.key());
-            c.fail(std::string("unknown key of ") + what);
+            c.fail(ContentError::UnknownName, std::string("unknown key of ") + what);
         }
 }
 
@@ -32,9 +32,10 @@ V read(const nlohmann::json& j, const char* key, LoadContext& c) {
 }
 
 // Fails at j[key]'s path.
-[[noreturn]] inline void failAt(LoadContext& c, const char* key, const std::string& fault) {
+[[noreturn]] inline void failAt(ContentError::Kind kind, LoadContext& c, const char* key,
+                                const std::string& fault) {
     LoadContext::Step s(c, key);
-    c.fail(fault);
+    c.fail(kind, fault);
 }
 
 // "Gold" from "materials/Gold.mat.json".

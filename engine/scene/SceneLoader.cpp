@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/scene/TemplateRef.h"
 
 namespace engine {
 
@@ -22,7 +23,8 @@ public:
     // Pass 1: objects and components, ids registered.
     std::unique_ptr<Object> object(const json& desc) {
         if (!desc.is_object())
-            ctx_.fail(std::string("expected an object description, found ") + desc.type_name());
+            ctx_.fail(ContentError::BadValue,
+                      std::string("expected an object description, found ") + desc.type_name());
         static const char* kKeys[] = {"id",         "name",     "tag",      "layer",
                                       "active",     "position", "rotation", "scale",
                                       "components", "children", "template"};
@@ -30,7 +32,7 @@ public:
             if (std::find_if(std::begin(kKeys), std::end(kKeys),
                              [&](const char* k) { return it.key() == k; }) == std::end(kKeys)) {
                 LoadContext::Step s(ctx_, it.key());
-                ctx_.fail("unknown key of an object description");
+                ctx_.fail(ContentError::UnknownName, "unknown key of an object description");
             }
 
         std::unique_ptr<Object> o;
@@ -38,10 +40,11 @@ public:
             LoadContext::Step s(ctx_, "template");
             for (const char* k : {"components", "children"})
                 if (desc.contains(k))
-                    ctx_.fail(std::string("a template copy takes no \"") + k + "\"");
+                    ctx_.fail(ContentError::BrokenInvariant,
+                              std::string("a template copy takes no \"") + k + "\"");
             TemplateRef t;
             Codec<TemplateRef>::load(t, desc["template"], ctx_);
-            if (!t) ctx_.fail("expected a template name");
+            if (!t) ctx_.fail(ContentError::BadValue, "expected a template name");
             o = buildTemplate(world_, *t);
             o->setName(t->objectName);
         } else {
@@ -54,7 +57,7 @@ public:
             const std::string tag = read<std::string>(desc, "tag");
             if (ctx_.assets() && !ctx_.assets()->knownTag(tag)) {
                 LoadContext::Step s(ctx_, "tag");
-                ctx_.fail("unknown tag " + inQuotes(tag) + " (tags are listed in project.json)");
+                ctx_.fail(ContentError::UnknownName, "unknown tag " + inQuotes(tag) + " (tags are listed in project.json)");
             }
             obj.setTag(tag);
         }
@@ -68,7 +71,8 @@ public:
         if (desc.contains("components")) {
             LoadContext::Step s(ctx_, "components");
             const json& list = desc["components"];
-            if (!list.is_array()) ctx_.fail("expected a list of components");
+            if (!list.is_array())
+                ctx_.fail(ContentError::BadValue, "expected a list of components");
             for (size_t i = 0; i < list.size(); ++i) {
                 LoadContext::Step si(ctx_, i);
                 component(obj, list[i]);
@@ -77,7 +81,7 @@ public:
         if (desc.contains("children")) {
             LoadContext::Step s(ctx_, "children");
             const json& list = desc["children"];
-            if (!list.is_array()) ctx_.fail("expected a list of objects");
+            if (!list.is_array()) ctx_.fail(ContentError::BadValue, "expected a list of objects");
             for (size_t i = 0; i < list.size(); ++i) {
                 LoadContext::Step si(ctx_, i);
                 obj.adoptChild(object(list[i]));
@@ -95,7 +99,7 @@ public:
                 if (it.key() == "type" || it.key() == "id" || it.key() == "enabled") continue;
                 LoadContext::Step s(ctx_, it.key());
                 const FieldInfo* f = type.field(it.key());
-                if (!f) ctx_.fail("unknown field of " + type.name);
+                if (!f) ctx_.fail(ContentError::UnknownName, "unknown field of " + type.name);
                 f->load(type.self(*p.component), it.value(), ctx_);
             }
         }
@@ -115,7 +119,7 @@ public:
                         start = end + 1;
                     }
                     ctx_.setPathSegments(path);
-                    ctx_.fail(failure.fault);
+                    ctx_.fail(ContentError::BrokenInvariant, failure.fault);
                 }
             }
         ctx_.setPathSegments({});
@@ -141,34 +145,34 @@ private:
         if (j.is_number()) {
             // Whole numbers of 0 or more parse as unsigned; a wider one must not wrap.
             if (!j.is_number_unsigned() || j.get<uint64_t>() > 31)
-                ctx_.fail("expected a layer number from 0 to 31");
+                ctx_.fail(ContentError::BadValue, "expected a layer number from 0 to 31");
             return static_cast<int>(j.get<uint64_t>());
         }
         if (j.is_string() && ctx_.assets())
             if (auto n = ctx_.assets()->layerByName(j.get<std::string>())) return *n;
-        ctx_.fail("unknown layer (layers are listed in project.json)");
+        ctx_.fail(ContentError::UnknownName, "unknown layer (layers are listed in project.json)");
     }
 
     void addId(const std::string& id, Object* o, Component* c, const char* key) {
         if (ctx_.hasId(id)) {
             LoadContext::Step s(ctx_, key);
-            ctx_.fail("id " + inQuotes(id) + " is used twice in this file");
+            ctx_.fail(ContentError::BrokenInvariant, "id " + inQuotes(id) + " is used twice in this file");
         }
         ctx_.addId(id, o, c);
     }
 
     void component(Object& obj, const json& desc) {
         if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
-            ctx_.fail("expected a component description with a \"type\"");
+            ctx_.fail(ContentError::BadValue, "expected a component description with a \"type\"");
         const std::string typeName = desc["type"].get<std::string>();
         const TypeInfo* type = TypeRegistry::global().find(typeName);
         if (!type) {
             LoadContext::Step s(ctx_, "type");
-            ctx_.fail("unknown component type " + inQuotes(typeName));
+            ctx_.fail(ContentError::UnknownName, "unknown component type " + inQuotes(typeName));
         }
         if (!type->create) {
             LoadContext::Step s(ctx_, "type");
-            ctx_.fail("component type " + inQuotes(typeName) + " cannot be placed in a scene");
+            ctx_.fail(ContentError::BrokenInvariant, "component type " + inQuotes(typeName) + " cannot be placed in a scene");
         }
         Component& c = obj.addComponent(*type);
         if (desc.contains("enabled")) c.setEnabled(read<bool>(desc, "enabled"));
@@ -190,18 +194,18 @@ std::vector<std::unique_ptr<Object>> buildScene(World& world, const std::string&
     ctx.setIncludes(doc.includes);
     const json& root = doc.root;
     if (!root.is_object() || !root.contains("objects"))
-        ctx.fail("a scene is an object with a list of \"objects\"");
+        ctx.fail(ContentError::BadValue, "a scene is an object with a list of \"objects\"");
     for (auto it = root.begin(); it != root.end(); ++it)
         if (it.key() != "objects") {
             LoadContext::Step s(ctx, it.key());
-            ctx.fail("unknown key of a scene");
+            ctx.fail(ContentError::UnknownName, "unknown key of a scene");
         }
     Builder builder(world, ctx);
     std::vector<std::unique_ptr<Object>> roots;
     {
         LoadContext::Step s(ctx, "objects");
         const json& list = root["objects"];
-        if (!list.is_array()) ctx.fail("expected a list of objects");
+        if (!list.is_array()) ctx.fail(ContentError::BadValue, "expected a list of objects");
         for (size_t i = 0; i < list.size(); ++i) {
             LoadContext::Step si(ctx, i);
             roots.push_back(builder.object(list[i]));

@@ -72,36 +72,38 @@ std::string WidgetCall::fault(bool withNumber) const {
 
 void Codec<WidgetCall>::load(WidgetCall& v, const json& j, LoadContext& c) {
     if (!j.is_object())
-        c.fail(std::string("expected a call {\"target\": {\"ref\": \"id\"}, \"operation\": "
+        c.fail(ContentError::BadValue,
+               std::string("expected a call {\"target\": {\"ref\": \"id\"}, \"operation\": "
                            "\"name\"}, found ") +
-               j.type_name());
+                   j.type_name());
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "target" && it.key() != "operation") {
             LoadContext::Step s(c, it.key());
-            c.fail("unknown key of a call (a call has \"target\" and \"operation\")");
+            c.fail(ContentError::UnknownName,
+                   "unknown key of a call (a call has \"target\" and \"operation\")");
         }
-    if (!j.contains("operation")) c.fail("a call needs an \"operation\"");
+    if (!j.contains("operation")) c.fail(ContentError::BadValue, "a call needs an \"operation\"");
     {
         LoadContext::Step s(c, "operation");
         Codec<std::string>::load(v.operation, j["operation"], c);
     }
-    if (!j.contains("target")) c.fail("a call needs a \"target\"");
+    if (!j.contains("target")) c.fail(ContentError::BadValue, "a call needs a \"target\"");
     LoadContext::Step s(c, "target");
     const std::string id = refId(j["target"], c);
-    if (id.empty()) c.fail("a call needs a target");
+    if (id.empty()) c.fail(ContentError::BadValue, "a call needs a target");
     if (Component* comp = c.componentById(id)) {
         v.target = comp;
         return;
     }
     const Object* o = c.objectById(id);
-    if (!o) c.fail("unknown object or component " + inQuotes(id));
+    if (!o) c.fail(ContentError::UnknownName, "unknown object or component " + inQuotes(id));
     // An object stands for its first component that can run the operation.
     for (size_t i = 0; i < o->componentCount(); ++i)
         if (canRun(o->component(i).type(), v.operation, true)) {
             v.target = &o->component(i);
             return;
         }
-    c.fail("no component of object " + inQuotes(id) + " has an operation " + inQuotes(v.operation));
+    c.fail(ContentError::UnknownName, "no component of object " + inQuotes(id) + " has an operation " + inQuotes(v.operation));
 }
 
 json Codec<WidgetCall>::dump(const WidgetCall& v) {

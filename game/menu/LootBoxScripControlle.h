@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/TemplateRef.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/Text.h"

@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/TemplateRef.h"
 
 namespace game {
 

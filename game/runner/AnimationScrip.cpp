@@ -175,14 +175,15 @@ void engine::Codec<game::AnimationScrip::AnimationHandle>::load(
         return;
     }
     if (!j.is_string())
-        c.fail(std::string("expected a state name or null, found ") + j.type_name());
+        c.fail(ContentError::BadValue,
+               std::string("expected a state name or null, found ") + j.type_name());
     const std::string& name = j.get_ref<const std::string&>();
     for (const game::NamedState& s : game::kStates)
         if (name == s.name) {
             v.state = s.state;
             return;
         }
-    c.fail("unknown state \"" + name + "\"");
+    c.fail(ContentError::UnknownName, "unknown state " + inQuotes(name));
 }
 
 nlohmann::json engine::Codec<game::AnimationScrip::AnimationHandle>::dump(

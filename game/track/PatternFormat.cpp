@@ -78,17 +78,19 @@ std::map<char, int> readLegend(const json& j, engine::LoadContext& c) {
     engine::LoadContext::Step s(c, "legend");
     const json& entries = j["legend"];
     if (!entries.is_object())
-        c.fail(std::string("expected an object of letter: kind number, found ") +
-               entries.type_name());
+        c.fail(
+            engine::ContentError::BadValue,
+            std::string("expected an object of letter: kind number, found ") + entries.type_name());
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         engine::LoadContext::Step e(c, it.key());
         if (it.key().size() != 1 || !isLetter(it.key()[0]))
-            c.fail("a legend key is one letter, A to Z or a to z");
+            c.fail(engine::ContentError::BadValue, "a legend key is one letter, A to Z or a to z");
         const json& kind = it.value();
         if (!kind.is_number_integer() || kind.get<int64_t>() < 1 ||
             kind.get<int64_t>() > std::numeric_limits<int>::max())
-            c.fail("expected a kind number of 1 or more (item_Pref index + 1), found " +
-                   kind.dump());
+            c.fail(
+                engine::ContentError::BadValue,
+                "expected a kind number of 1 or more (item_Pref index + 1), found " + kind.dump());
         legend[it.key()[0]] = kind.get<int>();
     }
     return legend;
@@ -111,22 +113,28 @@ engine::Vec2 parseCell(std::string_view cell, size_t column, const std::map<char
     const std::string where =
         std::string(kColumnNames[column]) + " cell \"" + std::string(cell) + "\": ";
     if (cell == ".") return engine::Vec2(0);
-    if (cell[0] == '.') c.fail(where + "an empty cell takes no height");
+    if (cell[0] == '.')
+        c.fail(engine::ContentError::BrokenInvariant, where + "an empty cell takes no height");
     if (!isLetter(cell[0]))
-        c.fail(where + "expected \".\" or a letter of the legend (" + legendLetters(legend) + ")");
+        c.fail(engine::ContentError::BadValue,
+               where + "expected \".\" or a letter of the legend (" + legendLetters(legend) + ")");
     const auto kind = legend.find(cell[0]);
     if (kind == legend.end())
-        c.fail(where + "unknown letter '" + std::string(1, cell[0]) + "' (the legend has " +
-               legendLetters(legend) + ")");
+        c.fail(engine::ContentError::UnknownName,
+               where + "unknown letter '" + std::string(1, cell[0]) + "' (the legend has " +
+                   legendLetters(legend) + ")");
     if (cell.size() == 1) return engine::Vec2(static_cast<float>(kind->second), 0);
-    if (cell[1] != '^') c.fail(where + "a cell is one letter, optionally followed by ^height");
+    if (cell[1] != '^')
+        c.fail(engine::ContentError::BadValue,
+               where + "a cell is one letter, optionally followed by ^height");
 
     const std::string_view text = cell.substr(2);
     float height = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), height);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
         !std::isfinite(height) || height < 0)
-        c.fail(where + "bad height: expected a number of 0 or more after '^'");
+        c.fail(engine::ContentError::BadValue,
+               where + "bad height: expected a number of 0 or more after '^'");
     return engine::Vec2(static_cast<float>(kind->second), height);
 }
 
@@ -134,7 +142,8 @@ void loadGrid(SetItem& v, const json& j, engine::LoadContext& c) {
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "name" && it.key() != "grid" && it.key() != "legend") {
             engine::LoadContext::Step s(c, it.key());
-            c.fail("unknown key of a grid pattern (it takes \"name\", \"grid\" and \"legend\")");
+            c.fail(engine::ContentError::UnknownName,
+                   "unknown key of a grid pattern (it takes \"name\", \"grid\" and \"legend\")");
         }
     checkName(j, c);
     const std::map<char, int> legend = readLegend(j, c);
@@ -142,20 +151,23 @@ void loadGrid(SetItem& v, const json& j, engine::LoadContext& c) {
     engine::LoadContext::Step s(c, "grid");
     const json& rows = j["grid"];
     if (!rows.is_array())
-        c.fail(std::string("expected a list of 31 rows, found ") + rows.type_name());
+        c.fail(engine::ContentError::BadValue,
+               std::string("expected a list of 31 rows, found ") + rows.type_name());
     if (rows.size() != kRows)
-        c.fail("expected 31 rows (row 0 the far end, row 30 the near end), found " +
-               std::to_string(rows.size()));
+        c.fail(engine::ContentError::BadValue,
+               "expected 31 rows (row 0 the far end, row 30 the near end), found " +
+                   std::to_string(rows.size()));
 
     SetItem parsed;
     for (size_t r = 0; r < kRows; ++r) {
         engine::LoadContext::Step sr(c, r);
         if (!rows[r].is_string())
-            c.fail(std::string("expected a row of 5 cells as text, found ") + rows[r].type_name());
+            c.fail(engine::ContentError::BadValue,
+                   std::string("expected a row of 5 cells as text, found ") + rows[r].type_name());
         const std::string& row = rows[r].get_ref<const std::string&>();
         const std::vector<std::string_view> cells = splitCells(row);
         if (cells.size() != kCells)
-            c.fail("expected 5 cells (Left SubLeft Middle SubRight Right), found " +
+            c.fail(engine::ContentError::BadValue, "expected 5 cells (Left SubLeft Middle SubRight Right), found " +
                    std::to_string(cells.size()) + " in " + engine::inQuotes(row));
         for (size_t col = 0; col < kCells; ++col)
             (parsed.*kColumnCells[col])[r] = parseCell(cells[col], col, legend, c);
@@ -167,9 +179,10 @@ void loadGrid(SetItem& v, const json& j, engine::LoadContext& c) {
 
 void engine::Codec<SetItem>::load(SetItem& v, const json& j, engine::LoadContext& c) {
     if (!j.is_object())
-        c.fail(std::string("expected an item pattern (an object with a \"grid\" or the "
+        c.fail(engine::ContentError::BadValue,
+               std::string("expected an item pattern (an object with a \"grid\" or the "
                            "itemType_ columns), found ") +
-               j.type_name());
+                   j.type_name());
     if (j.contains("grid")) {
         loadGrid(v, j, c);
         return;
@@ -183,9 +196,10 @@ json engine::Codec<SetItem>::dump(const SetItem& v) {
 
 void engine::Codec<SetBuilding>::load(SetBuilding& v, const json& j, engine::LoadContext& c) {
     if (!j.is_object())
-        c.fail(std::string("expected a building pattern (an object with stateBuilding_Left and "
+        c.fail(engine::ContentError::BadValue,
+               std::string("expected a building pattern (an object with stateBuilding_Left and "
                            "stateBuilding_Right), found ") +
-               j.type_name());
+                   j.type_name());
     engine::loadFields(&v, recordFields<SetBuilding>(), withoutName(j, c), c, "building pattern");
 }
 

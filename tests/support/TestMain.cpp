@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/TypeRegistry.h"
+#include "engine/app/EngineTypes.h"
 #include "game/GameTypes.h"
 
 int main(int argc, char** argv) {

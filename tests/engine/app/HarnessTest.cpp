@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/CommandLine.h"
+#include "engine/app/EngineTypes.h"
 #include "engine/app/Harness.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"

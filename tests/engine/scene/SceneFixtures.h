@@ -6,6 +6,7 @@
 
 #include "../core/Fixtures.h"
 #include "engine/core/ContentError.h"
+#include "engine/scene/TemplateRef.h"
 
 namespace scenetest {
 

@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/TemplateRef.h"
 #include "engine/services/Advertising.h"
 #include "engine/services/TamperResistantClock.h"
 #include "engine/ui/Button.h"

@@ -16,6 +16,7 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/TemplateRef.h"
 #include "game/track/BuildingScrip.h"
 #include "game/track/ColliderSpawnScrip.h"
 #include "game/track/Item.h"

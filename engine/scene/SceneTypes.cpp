@@ -1,0 +1,12 @@
+#include "engine/scene/SceneTypes.h"
+
+#include "engine/core/TypeRegistry.h"
+#include "engine/scene/SceneSwitch.h"
+
+namespace engine {
+
+void registerSceneTypes() {
+    registerType<SceneSwitch>("SceneSwitch");
+}
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#pragma once
+// Registers the scene layer's component types (SceneSwitch) for scene data.
+namespace engine {
+
+void registerSceneTypes();
+
+}  // namespace engine
