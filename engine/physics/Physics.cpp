@@ -679,8 +679,8 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     const Vec3 dir = glm::length(direction) > 0 ? glm::normalize(direction) : Vec3(0, 0, 1);
     const btVector3 from = bt(origin), to = bt(origin + dir * maxDistance);
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
-        Callback(const btVector3& f, const btVector3& t, uint32_t mask, bool triggers)
-            : ClosestRayResultCallback(f, t), mask(mask), triggers(triggers) {
+        Callback(const btVector3& f, const btVector3& t, uint32_t layers, bool withTriggers)
+            : ClosestRayResultCallback(f, t), mask(layers), triggers(withTriggers) {
             m_collisionFilterGroup = kQueryGroup;
             m_collisionFilterMask = kStaticGroup | kMoverGroup;
         }
