@@ -10,8 +10,8 @@
 namespace game {
 
 void GameControllerScrip::start() {
-    // The first template is always the one spawned; the chosen character reaches
-    // the run through the runner model's own skin.
+    // Nothing chooses a character yet (the shop's choice does not reach the
+    // run), so the first template is always the one spawned.
     selectPlayer = 0;
     instace = this;
     startRoutine("WaitLoading", WaitLoading());
