@@ -1,40 +1,66 @@
 # The two commands a newcomer needs: `make play` and `make test`.
 # Both install what is missing on a Debian machine, configure and build.
 
-PACKAGES := libsdl2-dev libepoxy-dev xvfb xauth libopenal-dev libbullet-dev librecast-dev \
-  libsqlite3-dev sqlite3 nlohmann-json3-dev libglm-dev libstb-dev fonts-dejavu-core googletest \
-  libgtest-dev libgmock-dev libbenchmark-dev cmake g++ make pkg-config libgl1-mesa-dri libegl-dev \
-  libgl-dev
+# Only what the build, the tests, the benchmarks or CI use (the fuzz targets
+# check FUZZ_PACKAGES of their own, below).
+PACKAGES := libsdl2-dev libepoxy-dev libopenal-dev libbullet-dev libsqlite3-dev \
+  nlohmann-json3-dev libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  libgl1-mesa-dri xvfb xauth cmake make pkg-config g++ clang-14 libclang-rt-14-dev \
+  clang-format-14 ccache mold
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
+CLANG_BUILD := build-clang
 BENCH_BUILD := build-bench
 CMAKE_FLAGS ?=
 ARGS ?=
 
-.PHONY: play test bench build deps asan-test unit-test clean format
+# Every build links with mold and, where ccache is found, reuses earlier
+# compiles; both only speed it up.
+FAST_FLAGS ?= -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold \
+  $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache \
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+
+.PHONY: play test bench build deps unit-test asan-test clang-test clean format format-check
 
 play: build
 	./$(BUILD)/lanerunner $(ARGS)
 
-test: unit-test asan-test
+# One test pass: configure, build and run the whole suite in its own build
+# folder, then print its wall time (also when it fails).
+# $(call pass,NAME,FOLDER,CMAKE ARGUMENTS,TEST ENVIRONMENT)
+define pass
+	@start=$$(date +%s); \
+	( set -ex; \
+	  cmake -S . -B $(2) $(3) $(FAST_FLAGS) $(CMAKE_FLAGS); \
+	  cmake --build $(2) -j $(JOBS); \
+	  cd $(2) && $(4) ctest --output-on-failure -j $(JOBS) ); \
+	status=$$?; echo "== $(1) pass: $$(( $$(date +%s) - start )) s wall time"; exit $$status
+endef
 
+# GCC with optimisation: the game as shipped and GCC's flow warnings; then
+# clang with AddressSanitizer and UndefinedBehaviorSanitizer: memory and
+# undefined behaviour at run time, and a second compiler's warnings. Each pass
+# has its own folder, so `make -j test` runs them side by side safely.
+test: unit-test clang-test
+
+# The quick pass: the whole suite once, GCC, optimised.
 unit-test: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLR_WERROR=ON $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(call pass,gcc,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo,)
 
-# The whole suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The suite under clang 14's ASan and UBSan (float-to-int overflow included).
+clang-test: deps
+	$(call pass,clang-sanitize,$(CLANG_BUILD),-DCMAKE_BUILD_TYPE=Debug -DLR_SANITIZE=ON \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14,$(SANITIZER_ENV))
+
+# The same sanitizers built by GCC; not part of `make test` (see README).
 asan-test: deps
-	@# Warnings are errors in the plain build; GCC's sanitizer builds raise false
-	@# maybe-uninitialized warnings inside the standard library, so not here.
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLR_SANITIZE=ON $(CMAKE_FLAGS)
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS)
+	$(call pass,gcc-sanitize,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=Debug -DLR_SANITIZE=ON,$(SANITIZER_ENV))
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(FAST_FLAGS) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target lanerunner
 
 # The engine's micro benchmarks, then the game itself in its window on Mesa's
@@ -62,11 +88,18 @@ deps:
 	  fi; \
 	fi
 
+CXX_FILES = $(shell git ls-files '*.h' '*.cpp' 2>/dev/null)
+
 format:
-	find engine game tests bench tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+	clang-format-14 -i $(CXX_FILES)
+
+# Fails, naming the lines, where a tracked C++ file is not formatted.
+format-check: deps
+	@echo "clang-format-14 --dry-run -Werror over $(words $(CXX_FILES)) tracked C++ files"
+	@clang-format-14 --dry-run -Werror $(CXX_FILES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_BUILD) $(BENCH_BUILD)
 
 # ---- fuzzing and soak (cmake/Fuzz.cmake; docs/testing.md) -------------------
 # The fuzzers need clang 14 and libFuzzer on top of the packages above; only

@@ -79,7 +79,7 @@ AnimProperty readProperty(const json& j, LoadContext& c) {
          {AnimProperty::LocalPosition, AnimProperty::LocalEulerAngles, AnimProperty::LocalScale})
         if (name == propertyName(p)) return p;
     c.fail(ContentError::UnknownName, "unknown property " + inQuotes(name) +
-           " (localPosition, localEulerAngles or localScale)");
+                                          " (localPosition, localEulerAngles or localScale)");
 }
 
 AnimationCurve readCurve(const json& j, float length, LoadContext& c) {
@@ -186,7 +186,8 @@ std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const st
         else if (mode == "clamp")
             clip->wrapMode = WrapMode::Clamp;
         else
-            c.fail(ContentError::UnknownName, "unknown wrap mode " + inQuotes(mode) + " (loop, once or clamp)");
+            c.fail(ContentError::UnknownName,
+                   "unknown wrap mode " + inQuotes(mode) + " (loop, once or clamp)");
     }
 
     if (j.contains("curves")) {
@@ -200,8 +201,9 @@ std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const st
             AnimationCurve curve = readCurve(list[i], clip->length, c);
             for (const AnimationCurve& other : clip->curves)
                 if (other.path == curve.path && other.property == curve.property)
-                    c.fail(ContentError::BrokenInvariant, std::string("a second curve of ") + propertyName(curve.property) +
-                           " on " + inQuotes(curve.path));
+                    c.fail(ContentError::BrokenInvariant, std::string("a second curve of ") +
+                                                              propertyName(curve.property) +
+                                                              " on " + inQuotes(curve.path));
             clip->curves.push_back(std::move(curve));
         }
     }

@@ -183,7 +183,7 @@ AudioClip::~AudioClip() = default;
 
 std::unique_ptr<AudioClip> AudioClip::loadAsset(Assets& assets, const std::string& path) {
     if (!assets.fileExists(path)) refuse(ContentError::MissingFile, path, "cannot read the file");
-    return loadFile(assets.root() / path, path);
+    return loadFile(assets.file(path), path);
 }
 
 std::unique_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file,

@@ -39,7 +39,8 @@ public:
         for (auto it = j.begin(); it != j.end(); ++it)
             if (std::none_of(keys.begin(), keys.end(),
                              [&](const char* k) { return it.key() == k; }))
-                fail(ContentError::UnknownName, path + "/" + pointerSegment(it.key()), "unknown key");
+                fail(ContentError::UnknownName, path + "/" + pointerSegment(it.key()),
+                     "unknown key");
     }
 
     float number(const json& j, const std::string& path, float lo, float hi,
@@ -106,7 +107,8 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         Group group;
         group.name = r.name(g["name"], path + "/name");
         if (m->groupIndex(group.name) >= 0)
-            r.fail(ContentError::BrokenInvariant, path + "/name", "a second group named " + inQuotes(group.name));
+            r.fail(ContentError::BrokenInvariant, path + "/name",
+                   "a second group named " + inQuotes(group.name));
         if (i == 0 && g.contains("parent"))
             r.fail(ContentError::BrokenInvariant, path + "/parent",
                    "the first group is the root and has no parent");
@@ -117,7 +119,8 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
             const std::string& parent = r.name(g["parent"], path + "/parent");
             group.parent = m->groupIndex(parent);
             if (group.parent < 0)
-                r.fail(ContentError::UnknownName, path + "/parent", "no earlier group named " + inQuotes(parent));
+                r.fail(ContentError::UnknownName, path + "/parent",
+                       "no earlier group named " + inQuotes(parent));
         }
         r.levelFields(g, path, group.level);
         m->groups_.push_back(std::move(group));
@@ -131,7 +134,8 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
             const std::string path = "/exposed/" + pointerSegment(it.key());
             const std::string& group = r.name(it.value(), path);
             const int index = m->groupIndex(group);
-            if (index < 0) r.fail(ContentError::UnknownName, path, "no group named " + inQuotes(group));
+            if (index < 0)
+                r.fail(ContentError::UnknownName, path, "no group named " + inQuotes(group));
             m->exposed_.push_back({it.key(), index});
         }
     }
@@ -142,14 +146,17 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
             r.fail(ContentError::BadValue, "/snapshots", "expected an object of snapshot: levels");
         for (auto it = snaps.begin(); it != snaps.end(); ++it) {
             const std::string path = "/snapshots/" + pointerSegment(it.key());
-            if (!it.value().is_object()) r.fail(ContentError::BadValue, path, "expected an object of group: level");
+            if (!it.value().is_object())
+                r.fail(ContentError::BadValue, path, "expected an object of group: level");
             Snapshot s;
             s.name = it.key();
             for (const Group& g : m->groups_) s.levels.push_back(g.level);
             for (auto gi = it.value().begin(); gi != it.value().end(); ++gi) {
                 const int index = m->groupIndex(gi.key());
                 const std::string gpath = path + "/" + pointerSegment(gi.key());
-                if (index < 0) r.fail(ContentError::UnknownName, gpath, "no group named " + inQuotes(gi.key()));
+                if (index < 0)
+                    r.fail(ContentError::UnknownName, gpath,
+                           "no group named " + inQuotes(gi.key()));
                 r.level(gi.value(), gpath, s.levels[static_cast<size_t>(index)]);
             }
             m->snapshots_.push_back(std::move(s));
@@ -160,7 +167,8 @@ std::unique_ptr<AudioMixer> AudioMixer::fromJson(const json& j, const std::strin
         const std::string& name = r.name(j["defaultSnapshot"], "/defaultSnapshot");
         m->defaultSnapshot_ = m->snapshotIndex(name);
         if (m->defaultSnapshot_ < 0)
-            r.fail(ContentError::BrokenInvariant, "/defaultSnapshot", "no snapshot named " + inQuotes(name));
+            r.fail(ContentError::BrokenInvariant, "/defaultSnapshot",
+                   "no snapshot named " + inQuotes(name));
     } else if (!m->snapshots_.empty()) {
         r.fail(ContentError::BrokenInvariant, "",
                "missing \"defaultSnapshot\" (the mix before any transition)");
@@ -304,7 +312,8 @@ void Codec<MixerSnapshotRef>::load(MixerSnapshotRef& v, const json& j, LoadConte
         throw;
     }
     if (mixer->snapshotIndex(name) < 0)
-        c.fail(ContentError::UnknownName, "mixer " + inQuotes(path) + " has no snapshot " + inQuotes(name));
+        c.fail(ContentError::UnknownName,
+               "mixer " + inQuotes(path) + " has no snapshot " + inQuotes(name));
     v.mixer = mixer;
     v.path = path;
     v.name = name;

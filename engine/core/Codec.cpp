@@ -124,8 +124,9 @@ int wholeNumber(const json& j, LoadContext& c) {
                   j.get<int64_t>() <= std::numeric_limits<int>::max();
     if (!fits)
         c.fail(ContentError::BadValue, "number " + j.dump() + " out of range (" +
-               std::to_string(std::numeric_limits<int>::min()) + " to " +
-               std::to_string(std::numeric_limits<int>::max()) + ")");
+                                           std::to_string(std::numeric_limits<int>::min()) +
+                                           " to " +
+                                           std::to_string(std::numeric_limits<int>::max()) + ")");
     return j.is_number_unsigned() ? static_cast<int>(j.get<uint64_t>())
                                   : static_cast<int>(j.get<int64_t>());
 }

@@ -653,9 +653,9 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
     } else {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    const bool sky = camera.clear == ViewCamera::Clear::Sky;
+    const bool skyBehind = camera.clear == ViewCamera::Clear::Sky;
     if (!rw) {
-        if (sky) drawSky(v);
+        if (skyBehind) drawSky(v);
         return;
     }
 
@@ -666,7 +666,8 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
     // there (view depth, never more than the distance: nothing seen is lost).
     Frustum frustum = Frustum::fromMatrix(v.viewProjection);
     const RenderSettings& look = *settings;
-    if (sky && look.fog && look.fogFromSky && look.fogEnd > v.nearClip && look.fogEnd < v.farClip) {
+    if (skyBehind && look.fog && look.fogFromSky && look.fogEnd > v.nearClip &&
+        look.fogEnd < v.farClip) {
         const Mat4 nearer = glm::perspectiveLH_NO(v.fovYRadians, v.aspect, v.nearClip, look.fogEnd);
         frustum = Frustum::fromMatrix(nearer * v.view);
     }
@@ -689,7 +690,7 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
         glDepthMask(GL_TRUE);
         drawBatches(drawList.opaque, false);
     }
-    if (sky) drawSky(v);
+    if (skyBehind) drawSky(v);
     if (!drawList.blended.empty()) {
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);

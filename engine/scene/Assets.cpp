@@ -59,13 +59,27 @@ fs::path realRoot(fs::path root) {
 
 }  // namespace
 
-Assets::Assets(fs::path root) : root_(realRoot(std::move(root))) {
+Assets::Assets(fs::path root, fs::path generatedRoot)
+    : root_(realRoot(std::move(root))), generatedRoot_(std::move(generatedRoot)) {
     loadProject();
 }
 
 fs::path Assets::defaultRoot() {
     if (const char* env = std::getenv("LANERUNNER_ASSETS"); env && *env) return env;
     return LR_ASSETS_DIR;
+}
+
+fs::path Assets::defaultGeneratedRoot() {
+    if (const char* env = std::getenv("LANERUNNER_GENERATED"); env && *env) return env;
+    return LR_GENERATED_ASSETS_DIR;
+}
+
+fs::path Assets::file(const std::string& relPath) const {
+    if (relPath.starts_with("audio/gen/") && !generatedRoot_.empty()) {
+        fs::path made = generatedRoot_ / relPath;
+        if (fs::is_regular_file(made)) return made;
+    }
+    return root_ / relPath;
 }
 
 JsonDocument Assets::readJson(const std::string& relPath) const {
@@ -146,7 +160,7 @@ std::string Assets::pathFault(const std::string& relPath) {
 }
 
 bool Assets::fileExists(const std::string& relPath) const {
-    return safeRelative(relPath) && fs::is_regular_file(root_ / relPath);
+    return safeRelative(relPath) && fs::is_regular_file(file(relPath));
 }
 
 bool Assets::hasTemplateFile(const std::string& name) const {

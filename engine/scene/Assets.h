@@ -3,6 +3,8 @@
 // (assets/templates/NAME.json), the project table of tags and layers
 // (assets/project.json), and data files pulled in with {"$include": "PATH"}.
 // Templates are read and checked once, on first use, and kept.
+// What the build makes (the sounds, audio/gen/NAME.wav) lives in a second
+// folder laid out the same way, so the build never writes into the sources.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,11 +38,20 @@ struct JsonDocument {
 
 class Assets {
 public:
-    explicit Assets(std::filesystem::path root);
+    explicit Assets(std::filesystem::path root,
+                    std::filesystem::path generatedRoot = defaultGeneratedRoot());
     // $LANERUNNER_ASSETS if set, else the source tree's assets folder.
     static std::filesystem::path defaultRoot();
+    // $LANERUNNER_GENERATED if set, else the build folder's generated-assets.
+    static std::filesystem::path defaultGeneratedRoot();
 
     const std::filesystem::path& root() const { return root_; }
+    const std::filesystem::path& generatedRoot() const { return generatedRoot_; }
+
+    // Where a file named relative to the assets folder is on disk. One under
+    // audio/gen/ comes from the generated folder when it is there (a fresh
+    // build wins over an old copy), else from the assets folder.
+    std::filesystem::path file(const std::string& relPath) const;
 
     // Reads and parses a JSON file (path relative to the assets folder),
     // expanding includes. Throws ContentError.
@@ -84,6 +95,7 @@ public:
 private:
     void loadProject();
     std::filesystem::path root_;
+    std::filesystem::path generatedRoot_;
     std::vector<std::string> tags_;
     std::map<std::string, int, std::less<>> layers_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;

@@ -57,7 +57,8 @@ public:
             const std::string tag = read<std::string>(desc, "tag");
             if (ctx_.assets() && !ctx_.assets()->knownTag(tag)) {
                 LoadContext::Step s(ctx_, "tag");
-                ctx_.fail(ContentError::UnknownName, "unknown tag " + inQuotes(tag) + " (tags are listed in project.json)");
+                ctx_.fail(ContentError::UnknownName,
+                          "unknown tag " + inQuotes(tag) + " (tags are listed in project.json)");
             }
             obj.setTag(tag);
         }
@@ -156,7 +157,8 @@ private:
     void addId(const std::string& id, Object* o, Component* c, const char* key) {
         if (ctx_.hasId(id)) {
             LoadContext::Step s(ctx_, key);
-            ctx_.fail(ContentError::BrokenInvariant, "id " + inQuotes(id) + " is used twice in this file");
+            ctx_.fail(ContentError::BrokenInvariant,
+                      "id " + inQuotes(id) + " is used twice in this file");
         }
         ctx_.addId(id, o, c);
     }
@@ -172,7 +174,8 @@ private:
         }
         if (!type->create) {
             LoadContext::Step s(ctx_, "type");
-            ctx_.fail(ContentError::BrokenInvariant, "component type " + inQuotes(typeName) + " cannot be placed in a scene");
+            ctx_.fail(ContentError::BrokenInvariant,
+                      "component type " + inQuotes(typeName) + " cannot be placed in a scene");
         }
         Component& c = obj.addComponent(*type);
         if (desc.contains("enabled")) c.setEnabled(read<bool>(desc, "enabled"));

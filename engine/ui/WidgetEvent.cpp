@@ -62,8 +62,8 @@ std::string WidgetCall::fault(bool withNumber) const {
         return "operation " + inQuotes(operation) + " of " + type.name +
                " takes a text argument, which a widget cannot give";
     if (const OpInfo* o = type.op(operation); o && o->arg != ArgKind::None)
-        return "operation " + inQuotes(operation) + " of " + type.name + " takes " + argKindName(o->arg) +
-               ", which a widget cannot give";
+        return "operation " + inQuotes(operation) + " of " + type.name + " takes " +
+               argKindName(o->arg) + ", which a widget cannot give";
     if (!withNumber && findFloatOperation(type, operation))
         return "operation " + inQuotes(operation) + " of " + type.name +
                " takes a number, which this event does not carry";
@@ -103,7 +103,8 @@ void Codec<WidgetCall>::load(WidgetCall& v, const json& j, LoadContext& c) {
             v.target = &o->component(i);
             return;
         }
-    c.fail(ContentError::UnknownName, "no component of object " + inQuotes(id) + " has an operation " + inQuotes(v.operation));
+    c.fail(ContentError::UnknownName,
+           "no component of object " + inQuotes(id) + " has an operation " + inQuotes(v.operation));
 }
 
 json Codec<WidgetCall>::dump(const WidgetCall& v) {

@@ -11,8 +11,8 @@
 namespace game {
 
 void GameControllerScrip::start() {
-    // The first template is always the one spawned; the chosen character reaches
-    // the run through the runner model's own skin.
+    // The run always spawns the first template: the character chosen in the
+    // shop reaches the run as the skin the runner's model puts on (Settingbug).
     selectPlayer = 0;
     instace = this;
     startRoutine("WaitLoading", WaitLoading());

@@ -22,8 +22,8 @@
 #include "engine/anim/AnimationClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
-#include "engine/scene/AssetRef.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/scene/AssetRef.h"
 
 namespace game {
 

@@ -167,8 +167,9 @@ void loadGrid(SetItem& v, const json& j, engine::LoadContext& c) {
         const std::string& row = rows[r].get_ref<const std::string&>();
         const std::vector<std::string_view> cells = splitCells(row);
         if (cells.size() != kCells)
-            c.fail(engine::ContentError::BadValue, "expected 5 cells (Left SubLeft Middle SubRight Right), found " +
-                   std::to_string(cells.size()) + " in " + engine::inQuotes(row));
+            c.fail(engine::ContentError::BadValue,
+                   "expected 5 cells (Left SubLeft Middle SubRight Right), found " +
+                       std::to_string(cells.size()) + " in " + engine::inQuotes(row));
         for (size_t col = 0; col < kCells; ++col)
             (parsed.*kColumnCells[col])[r] = parseCell(cells[col], col, legend, c);
     }

@@ -168,7 +168,7 @@ Match find(const std::vector<float>& x, const std::vector<float>& clip) {
 std::vector<float> clipOf(const std::string& name) {
     std::string why;
     const Sound s =
-        Sound::read(std::string(LR_SOURCE_DIR) + "/assets/audio/gen/" + name + ".wav", &why);
+        Sound::read(std::string(LR_GENERATED_ASSETS_DIR) + "/audio/gen/" + name + ".wav", &why);
     EXPECT_TRUE(why.empty()) << why;
     return resampled(s, kRate);
 }

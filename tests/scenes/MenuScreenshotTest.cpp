@@ -139,6 +139,6 @@ TEST_P(MenuScreens, EachPanelThePopupAndAnOpenedBoxShowTheirWidgets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, MenuScreens, ::testing::Values(Profile::Core33, Profile::Es30),
-                         [](const auto& info) { return std::string(profileName(info.param)); });
+                         [](const auto& test) { return std::string(profileName(test.param)); });
 
 }  // namespace

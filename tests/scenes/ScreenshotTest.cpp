@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, RunScreens,
                                            Screen{Profile::Es30, 540, 960},
                                            Screen{Profile::Core33, 1280, 720},
                                            Screen{Profile::Core33, 360, 800}),
-                         [](const auto& info) { return screenName(info.param, '_'); });
+                         [](const auto& test) { return screenName(test.param, '_'); });
 
 // ---------------------------------------------------------------- the window app
 

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include "AudioFixtures.h"
@@ -184,4 +186,33 @@ TEST(AudioClip, StreamsLongOggVorbis) {
     EXPECT_GT(loud, total / 4);
     stream->rewind();
     EXPECT_EQ(stream->read(block.data(), block.size()), block.size());
+}
+
+TEST(AudioClip, GeneratedSoundsComeFromTheBuildsFolder) {
+    auto layout = [](std::vector<int16_t> samples) {
+        WavLayout l;
+        l.samples = std::move(samples);
+        return wavBytes(l);
+    };
+    testing_support::TempDir content, made;
+    made.write("audio/gen/Jump.wav", layout({1, 2, 3}));
+    content.write("audio/gen/Jump.wav", layout({9, 9}));  // an old copy in the sources
+    content.write("audio/gen/Shipped.wav", layout({4}));
+    made.write("audio/Step.wav", layout({5}));  // outside audio/gen/: never looked up there
+
+    Assets assets(content.path(), made.path());
+    EXPECT_EQ(assets.get<AudioClip>("audio/gen/Jump.wav").samples(),
+              std::vector<int16_t>({1, 2, 3}));
+    EXPECT_EQ(assets.get<AudioClip>("audio/gen/Shipped.wav").samples(), std::vector<int16_t>({4}));
+    EXPECT_FALSE(assets.fileExists("audio/Step.wav"));
+    EXPECT_FALSE(assets.fileExists("audio/gen/../Step.wav"));
+
+    const char* before = std::getenv("LANERUNNER_GENERATED");
+    const std::string saved = before ? before : "";
+    setenv("LANERUNNER_GENERATED", made.path().c_str(), 1);
+    EXPECT_EQ(Assets::defaultGeneratedRoot(), made.path());
+    EXPECT_EQ(Assets(content.path()).file("audio/gen/Jump.wav"), made.file("audio/gen/Jump.wav"));
+    unsetenv("LANERUNNER_GENERATED");
+    EXPECT_EQ(Assets::defaultGeneratedRoot(), LR_GENERATED_ASSETS_DIR);
+    if (before) setenv("LANERUNNER_GENERATED", saved.c_str(), 1);
 }

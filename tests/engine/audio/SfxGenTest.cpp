@@ -453,7 +453,7 @@ TEST(SfxSounds, WavFilesReadBackThroughTheEngine) {
         EXPECT_EQ(bytes.substr(36, 4), "data");
         EXPECT_EQ(le(bytes, 40, 4), dataBytes);
 
-        engine::Assets assets(dir.path());
+        engine::Assets assets(dir.path(), dir.path());
         const engine::AudioClip& clip = assets.get<engine::AudioClip>(rel);
         EXPECT_EQ(clip.name(), name);
         EXPECT_EQ(clip.sampleRate(), b.sampleRate);

@@ -123,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
                                          MadeCase{"Routine", Where::Routine, {1, 2, 2, 2}},
                                          MadeCase{"LateUpdate", Where::LateUpdate, {1, 2, 2, 2}}),
                        ::testing::Bool()),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) ? "_Instantiate" : "_CreateObject");
+    [](const auto& test) {
+        return std::string(std::get<0>(test.param).name) +
+               (std::get<1>(test.param) ? "_Instantiate" : "_CreateObject");
     });
 
 // ---------------------------------------------------------------- activation

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Routine, NextFrameFrom,
                                            FromCase{"DelayedCall", From::DelayedCall, {1, 3, 0}, 2},
                                            FromCase{"LateUpdate", From::LateUpdate, {1, 3, 1}, 2},
                                            FromCase{"InsideARoutine", From::Routine, {2, 3, 0}, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // ---------------------------------------------------------------- waits in seconds
 
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Routine, SecondsWait,
                                            SecondsCase{"Fixed30", 1.0 / 30, 1, 30},
                                            // A long frame counts as 1/3 s of game time.
                                            SecondsCase{"CappedFrame", 1.0, 1, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(World60, FrozenTimeHoldsSecondsWaitersButNotFrameWaiters) {
     auto& s = w.createObject("S").addComponent<Starter>();

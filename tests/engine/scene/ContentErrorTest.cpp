@@ -340,7 +340,7 @@ TEST_P(ContentErrors, OneMessageNamingFilePathAndFaultAndNothingLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scene, ContentErrors, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ContentErrors, AFailedLoadAtTheEndOfAFrameKeepsTheOldScene) {
     registerSceneTypes();

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/anim/Animation.h"
+#include "engine/core/ContentError.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/scene/Assets.h"
-#include "engine/core/ContentError.h"
 #include "game/run/GameAttribute.h"
 #include "game/runner/AnimationScrip.h"
 #include "game/runner/ControlleScrip.h"
