@@ -8,6 +8,7 @@
 
 #include <cxxabi.h>
 
+#include "engine/app/EngineTypes.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/GameTypes.h"
 

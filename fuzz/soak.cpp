@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/app/EngineTypes.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
