@@ -77,8 +77,10 @@ bench: deps
 	./$(BENCH_BUILD)/window/window_bench --game $(BENCH_BUILD)/lanerunner \
 	  --shim $(BENCH_BUILD)/window/libframeclock.so --assets assets $(BENCH_ARGS)
 
-deps:
-	@missing=$$(for p in $(PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+# Installs the Debian packages of the list that are missing (as root), or prints
+# the one apt-get line to run and stops. $(call install_missing,PACKAGE LIST)
+define install_missing
+	@missing=$$(for p in $(1); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "Installing missing packages:" $$missing; \
@@ -87,6 +89,10 @@ deps:
 	    echo "Missing packages. Run:"; echo "  sudo apt-get install -y --no-install-recommends" $$missing; exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
 
 CXX_FILES = $(shell git ls-files '*.h' '*.cpp' 2>/dev/null)
 
@@ -126,15 +132,7 @@ FUZZ_ENV := UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect
 .PHONY: fuzz fuzz-ci fuzz-build fuzz-deps soak
 
 fuzz-deps: deps
-	@missing=$$(for p in $(FUZZ_PACKAGES); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "Installing missing packages:" $$missing; \
-	    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $$missing; \
-	  else \
-	    echo "Missing packages. Run:"; echo "  sudo apt-get install -y --no-install-recommends" $$missing; exit 1; \
-	  fi; \
-	fi
+	$(call install_missing,$(FUZZ_PACKAGES))
 
 # -O1 with asserts kept: a broken invariant is a finding too.
 fuzz-build: fuzz-deps

@@ -35,22 +35,10 @@ protected:
         p.write(shotPath(std::string("menu-") + profileName(GetParam()) + "-" + state + ".png"));
         return p;
     }
-    // Hiding the widget changes the picture inside its rect and (almost) nowhere else.
-    // Compared with a fresh picture: showing a widget again may restart what it
-    // runs on being shown (the PLAY label blinks), which later checks must not see.
+    // Against a fresh picture: showing a widget again may restart what it runs
+    // on being shown (the PLAY label blinks), which later checks must not see.
     void expectDrawnInPlace(const Picture&, Object& widget, double minShare = 0.04) {
-        const Picture shown = scene->draw();
-        const ScreenRect rect = engine::widgetRectOf(widget);
-        const ScreenRect reach{rect.min - Vec2(7), rect.size + Vec2(14)};
-        widget.setActive(false);
-        const Picture hidden = scene->draw();
-        widget.setActive(true);
-        EXPECT_GT(changed(shown, hidden, rect), minShare)
-            << widget.name() << ": not drawn in its rect";
-        const long outside =
-            changedCount(shown, hidden, shown.whole()) - changedCount(shown, hidden, reach);
-        EXPECT_LT(outside, 0.002 * shown.width * shown.height)
-            << widget.name() << ": drawn outside its rect";
+        sceneshot::expectDrawnInPlace(*scene, scene->draw(), widget, 7, minShare);
     }
     void expectChildrenDrawnInPlace(const Picture& shown, Object& panel,
                                     std::initializer_list<const char*> names) {
@@ -61,13 +49,7 @@ protected:
         }
     }
     void expectAllOnScreen(const char* state) {
-        std::vector<engine::WidgetDraw> draws;
-        engine::uiOf(scene->world()).drawList(scene->world(), draws);
-        const ScreenRect screen{{0, 0}, {540, 960}};
-        for (const auto& d : draws)
-            EXPECT_TRUE(screen.contains(d.rect.min + Vec2(0.5f)) &&
-                        screen.contains(d.rect.max() - Vec2(0.5f)))
-                << state << ": " << d.graphic->object().name() << " runs off the screen";
+        sceneshot::expectAllOnScreen(scene->world(), {540, 960}, state);
     }
     // A panel change: the click, then long enough for the fade out, the swap and the fade in.
     void change(void (UIMainScrip::*click)()) {

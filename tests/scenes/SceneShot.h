@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/app/Screenshot.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -25,8 +27,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/UiOverlay.h"
 #include "engine/scene/Assets.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/ScreenRect.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
 #include "support/GlTarget.h"
 
 namespace sceneshot {
@@ -190,6 +194,35 @@ private:
     std::unique_ptr<engine::Renderer> renderer_;
     std::unique_ptr<engine::World> world_;
 };
+
+// Hiding the widget changes the picture inside its rect (at least `minShare`
+// of it) and next to nothing beyond `reach` pixels around it: it is drawn,
+// and where it belongs. `shown` is the picture with the widget as it is now.
+inline void expectDrawnInPlace(RunScene& scene, const Picture& shown, engine::Object& widget,
+                               float reach, double minShare = 0.04) {
+    const engine::ScreenRect rect = engine::widgetRectOf(widget);
+    const engine::ScreenRect around{rect.min - engine::Vec2(reach),
+                                    rect.size + engine::Vec2(2 * reach)};
+    widget.setActive(false);
+    const Picture hidden = scene.draw();
+    widget.setActive(true);
+    EXPECT_GT(changed(shown, hidden, rect), minShare) << widget.name() << ": not drawn in its rect";
+    const long outside =
+        changedCount(shown, hidden, shown.whole()) - changedCount(shown, hidden, around);
+    EXPECT_LT(outside, 0.002 * shown.width * shown.height)
+        << widget.name() << ": drawn outside its rect";
+}
+
+// Every graphic drawn lies on the screen: nothing is cut off at this size.
+inline void expectAllOnScreen(engine::World& world, engine::Vec2 screenSize, const char* state) {
+    std::vector<engine::WidgetDraw> draws;
+    engine::uiOf(world).drawList(world, draws);
+    const engine::ScreenRect screen{{0, 0}, screenSize};
+    for (const auto& d : draws)
+        EXPECT_TRUE(screen.contains(d.rect.min + engine::Vec2(0.5f)) &&
+                    screen.contains(d.rect.max() - engine::Vec2(0.5f)))
+            << state << ": " << d.graphic->object().name() << " runs off the screen";
+}
 
 // Where pictures are left to be looked at.
 inline std::string shotPath(const std::string& name) {

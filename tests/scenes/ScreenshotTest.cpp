@@ -72,17 +72,7 @@ protected:
     // Hiding the widget changes the picture inside its rect (a shadow's reach
     // around it) and nowhere else: it is drawn, and where it belongs.
     void expectDrawnInPlace(const Picture& shown, Object& widget, double minShare = 0.04) {
-        const ScreenRect rect = engine::widgetRectOf(widget);
-        const ScreenRect reach = grown(rect, 6 * scale() + 1);
-        widget.setActive(false);
-        const Picture hidden = scene->draw();
-        widget.setActive(true);
-        EXPECT_GT(changed(shown, hidden, rect), minShare)
-            << widget.name() << ": not drawn in its rect";
-        const long outside =
-            changedCount(shown, hidden, shown.whole()) - changedCount(shown, hidden, reach);
-        EXPECT_LT(outside, 0.002 * shown.width * shown.height)
-            << widget.name() << ": drawn outside its rect";
+        sceneshot::expectDrawnInPlace(*scene, shown, widget, 6 * scale() + 1, minShare);
     }
     void expectChildrenDrawnInPlace(const Picture& shown, Object& panel,
                                     std::initializer_list<const char*> names) {
@@ -92,16 +82,9 @@ protected:
             expectDrawnInPlace(shown, *child);
         }
     }
-    // Every graphic drawn lies on the screen: nothing is cut off at this size.
     void expectAllOnScreen(const char* state) {
-        std::vector<engine::WidgetDraw> draws;
-        engine::uiOf(scene->world()).drawList(scene->world(), draws);
-        const ScreenRect screen{{0, 0}, {float(GetParam().width), float(GetParam().height)}};
-        for (const auto& d : draws) {
-            EXPECT_TRUE(screen.contains(d.rect.min + Vec2(0.5f)) &&
-                        screen.contains(d.rect.max() - Vec2(0.5f)))
-                << state << ": " << d.graphic->object().name() << " runs off the screen";
-        }
+        sceneshot::expectAllOnScreen(scene->world(),
+                                     {float(GetParam().width), float(GetParam().height)}, state);
     }
     // The mean brightness of the picture where the panel's children are not.
     double backdropLuma(const Picture& p, Object& panel) {
