@@ -19,6 +19,10 @@ set(cases
   "ui|engine/render/UiOverlay.h|refused"
   "render|engine/ui/Canvas.h|taken"
   "render|engine/app/App.h|refused"
+  "render|engine/services/Advertising.h|refused"
+  "services|engine/render/Renderer.h|taken"
+  "services|engine/app/App.h|refused"
+  "app|engine/services/TamperResistantClock.h|taken"
   "app|engine/render/RenderWorld.h|taken")
 
 file(MAKE_DIRECTORY ${WORK})
@@ -38,7 +42,11 @@ foreach(case ${cases})
   endforeach()
   execute_process(COMMAND ${CXX} ${flags} ${probe}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  # GCC says "HEADER: No such file or directory", clang "'HEADER' file not found".
   string(FIND "${out}" "${header}: No such file or directory" missing)
+  if(missing EQUAL -1)
+    string(FIND "${out}" "'${header}' file not found" missing)
+  endif()
   if(expected STREQUAL "taken" AND NOT rc EQUAL 0)
     string(APPEND failures "${layer} should include ${header}:\n${out}\n")
   elseif(expected STREQUAL "refused" AND (rc EQUAL 0 OR missing EQUAL -1))
