@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "game/GameTypes.h"
+
 namespace bench {
 namespace {
 std::atomic<std::uint64_t> gAllocations{0};
@@ -116,4 +118,13 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
 
-BENCHMARK_MAIN();
+// The types, and with them the services every world is made with, are
+// registered before any benchmark builds its world.
+int main(int argc, char** argv) {
+    game::registerGameTypes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
