@@ -163,10 +163,10 @@ int runWindow(Session& s) {
         if (world.quitRequested()) break;
         // Frames under a screen that hides the view (the loading panel) are
         // cheap, and the track loads one object a frame: they need not wait
-        // for the display.
-        const bool hidden = renderer->stats().viewHidden;
-        if (wo.vsync && hidden != unpaced) window->setVsync(!hidden);
-        unpaced = hidden;
+        // for the display. Nor do frames under a negative target frame rate.
+        const bool free = renderer->stats().viewHidden || world.time().targetFrameRate < 0;
+        if (wo.vsync && free != unpaced) window->setVsync(!free);
+        unpaced = free;
         if (!s.options.fixedDt && !unpaced) window->pace(world.time().targetFrameRate);
     }
     world.broadcastAppQuit();

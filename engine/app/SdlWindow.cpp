@@ -129,6 +129,13 @@ double FramePacer::waitSeconds(double nowSeconds, int targetFrameRate) {
     return lastEnd_ - nowSeconds;
 }
 
+int FramePacer::sleepRate(int targetFrameRate, bool vsyncPaces, int displayHz) {
+    if (targetFrameRate < 0) return 0;
+    if (vsyncPaces) return targetFrameRate > 0 && targetFrameRate < displayHz ? targetFrameRate : 0;
+    if (targetFrameRate > 0) return targetFrameRate;
+    return displayHz > 0 ? displayHz : 60;
+}
+
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string* error) {
     auto fail = [error](std::string why) -> std::unique_ptr<SdlWindow> {
         if (error) *error = std::move(why);
@@ -523,8 +530,15 @@ double SdlWindow::seconds() const {
     return static_cast<double>(SDL_GetPerformanceCounter() - counterStart_) / counterFrequency_;
 }
 
+int SdlWindow::displayHz() const {
+    SDL_DisplayMode mode;
+    if (offscreen_ || SDL_GetWindowDisplayMode(window_, &mode) != 0) return 0;
+    return mode.refresh_rate;
+}
+
 void SdlWindow::pace(int targetFrameRate) {
-    const double wait = pacer_.waitSeconds(seconds(), vsyncPaces_ ? 0 : targetFrameRate);
+    const int rate = FramePacer::sleepRate(targetFrameRate, vsyncPaces_, displayHz());
+    const double wait = pacer_.waitSeconds(seconds(), rate);
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 

@@ -56,6 +56,11 @@ public:
     // Seconds to wait, at `nowSeconds` (the end of a frame's work), so that
     // this frame lasts a whole period. 0 for targetFrameRate <= 0.
     double waitSeconds(double nowSeconds, int targetFrameRate);
+    // The rate to sleep frames out to for a target frame rate (see Time.h),
+    // 0 for none: when vsync holds frames to the display (`vsyncPaces`, at
+    // `displayHz`) it needs help only for a target below the display's rate;
+    // without vsync, 0 means the display's rate (60 when it is not known).
+    static int sleepRate(int targetFrameRate, bool vsyncPaces, int displayHz);
 
 private:
     double lastEnd_ = 0;  // when the last frame ended, or was due to
@@ -112,9 +117,12 @@ public:
     static void keepDriverLoadedUntilExit();
     // Monotonic real time in seconds since the window was opened.
     double seconds() const;
-    // Sleeps so that frames take at least 1/targetFrameRate seconds. No-op
-    // for targetFrameRate <= 0 or while vsync paces the frames.
+    // Sleeps so that frames keep to a target frame rate (Time::targetFrameRate:
+    // 0 the display's, above 0 that many a second, below 0 unpaced) where vsync
+    // does not already hold them to it.
     void pace(int targetFrameRate);
+    // The display's refresh rate in Hz, 0 when it does not say.
+    int displayHz() const;
 
 private:
     enum class PointerOwner { None, Mouse, Finger };

@@ -20,8 +20,11 @@ struct Time {
     float timeScale = 1;
     // Frames begun so far; the first frame is number 1.
     int64_t frameCount = 0;
-    // Frame rate the window backend aims for; -1 means as fast as the display allows.
-    int targetFrameRate = -1;
+    // Frames per second the window backend aims for: 0 (the default) paces
+    // frames to the display (vsync, or its refresh rate where vsync does not
+    // hold them); above 0, at most that many, never more than the display's;
+    // below 0, unpaced, as fast as the machine draws.
+    int targetFrameRate = 0;
 
     static constexpr float maxDeltaTime = 1.0f / 3.0f;
 };

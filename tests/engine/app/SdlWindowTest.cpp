@@ -465,6 +465,29 @@ TEST(FramePacer, SleepsOutFastFramesAndRestartsAfterSlowOnes) {
         EXPECT_NEAR(pacer.waitSeconds(s.now, s.fps), s.wait, 1e-9) << s.what;
 }
 
+TEST(FramePacer, SleepRateFollowsTheTargetAndWhatVsyncAlreadyHolds) {
+    struct Case {
+        int target;
+        bool vsync;
+        int displayHz;
+        int rate;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, true, 60, 0, "the display's rate: vsync holds it"},
+        {0, false, 75, 75, "no vsync: the display's rate by sleeping"},
+        {0, false, 0, 60, "a display that does not say: 60"},
+        {30, true, 60, 30, "below the display: sleep out to 30"},
+        {60, true, 60, 0, "at the display's rate vsync is enough"},
+        {120, true, 60, 0, "above it the display wins"},
+        {30, false, 0, 30, "no vsync: the target itself"},
+        {-1, true, 60, 0, "unpaced"},
+        {-1, false, 60, 0, "unpaced without vsync"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FramePacer::sleepRate(c.target, c.vsync, c.displayHz), c.rate) << c.what;
+}
+
 // Sets the display variables for one case and puts them back afterwards.
 class DisplayEnv {
 public:

@@ -1,0 +1,66 @@
+#include "game/settings/EscapeOverlay.h"
+
+#include "engine/core/World.h"
+#include "engine/ui/Canvas.h"
+#include "game/run/GameAttribute.h"
+#include "game/settings/PauseScrip.h"
+#include "game/settings/SettingsStore.h"
+#include "game/track/PatternystemScrip.h"
+
+namespace game {
+
+void EscapeOverlay::start() {
+    settings_ = world().findFirst<SettingsStore>();
+    track_ = world().findFirst<PatternystemScrip>();
+    if (const PauseScrip* p = pauseScrip.get()) unpaused_ = p->unpaused;
+}
+
+bool EscapeOverlay::overlayShown() const {
+    const PauseScrip* p = pauseScrip.get();
+    const engine::Canvas* c = p ? p->getComponent<engine::Canvas>() : nullptr;
+    return c && c->enabled();
+}
+
+bool EscapeOverlay::escapeMayAct() const {
+    if (const SettingsStore* s = settings_.get(); s && (s->isOpen() || s->closedByEscapeThisFrame()))
+        return false;
+    if (overlayShown()) return true;
+    const GameAttribute* run = GameAttribute::gameAttribute.get();
+    if (!run) return true;
+    const PatternystemScrip* track = track_.get();
+    return run->isPlaying && !run->pause && (!track || track->loadingComplete);
+}
+
+void EscapeOverlay::update() {
+    if (PauseScrip* p = pauseScrip.get()) p->setEnabled(escapeMayAct());
+}
+
+void EscapeOverlay::lateUpdate() {
+    shown_ = overlayShown();
+}
+
+void EscapeOverlay::Resume() {
+    PauseScrip* p = pauseScrip.get();
+    if (!p || !overlayShown()) return;
+    if (engine::Canvas* c = p->getComponent<engine::Canvas>()) c->setEnabled(false);
+    p->Pause();
+}
+
+void EscapeOverlay::OpenSettings() {
+    if (SettingsStore* s = settings_.get()) s->Open();
+}
+
+void EscapeOverlay::onDestroy() {
+    // Else the next scene would start frozen and muffled.
+    if (!shown_ || world().time().timeScale != 0) return;
+    world().time().timeScale = 1;
+    unpaused_.transitionTo(world(), 0);
+}
+
+void EscapeOverlay::reflect(engine::TypeBuilder<EscapeOverlay>& b) {
+    b.field("pauseScrip", &EscapeOverlay::pauseScrip)
+        .op("Resume", &EscapeOverlay::Resume)
+        .op("OpenSettings", &EscapeOverlay::OpenSettings);
+}
+
+}  // namespace game

@@ -1,0 +1,210 @@
+// The settings panel's memory: what it puts back at start, what it keeps, and
+// what it makes of stored values the game could not have written.
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Object.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "game/settings/MixLevelsScrip.h"
+#include "game/settings/SetFPSbug.h"
+#include "game/settings/SettingsStore.h"
+#include "support/Run.h"
+#include "tests/game/settings/SettingsRig.h"
+
+using engine::Object;
+using engine::Slider;
+using game::SettingsStore;
+using game::StoredSettings;
+using settingsrig::SettingsRig;
+
+namespace {
+
+// The panel as the template builds it, in code: the store beside the levels
+// and the frame-rate setter, sliders from -80 to 0 dB, the ads switch and the
+// three frame-rate buttons.
+struct Panel {
+    SettingsStore* store = nullptr;
+    game::MixLevelsScrip* levels = nullptr;
+    game::SetFPSbug* fps = nullptr;
+    Slider *effects = nullptr, *music = nullptr;
+    engine::Text* adsState = nullptr;
+    engine::Image *fps30 = nullptr, *fps60 = nullptr, *fpsDisplay = nullptr;
+
+    explicit Panel(SettingsRig& rig) {
+        engine::World& w = *rig.world;
+        Object& root = w.createObject("Settings");
+        // Woken once built, as a template's copy is.
+        root.setActive(false);
+        // The setter first: the store must win whichever starts first.
+        fps = &root.addComponent<game::SetFPSbug>();
+        levels = &root.addComponent<game::MixLevelsScrip>();
+        levels->masterMixer.target = rig.mixer.get();
+        levels->masterMixer.path = rig.mixer->file();
+        Object& panel = w.createObject("SettingsPanel", &root);
+        auto slider = [&](const char* name, const char* mixOp) {
+            Slider& s = w.createObject(name, &panel).addComponent<Slider>();
+            s.setMinValue(-80);
+            s.setMaxValue(0);
+            s.onValueChanged.calls.push_back({engine::Ref<engine::Component>(levels), mixOp});
+            return &s;
+        };
+        effects = slider("EffectsSlider", "SetSfxLvl");
+        music = slider("MusicSlider", "SetMusicLvl");
+        adsState = &w.createObject("AdsState", &panel).addComponent<engine::Text>();
+        fps30 = &w.createObject("Fps30", &panel).addComponent<engine::Image>();
+        fps60 = &w.createObject("Fps60", &panel).addComponent<engine::Image>();
+        fpsDisplay = &w.createObject("FpsDisplay", &panel).addComponent<engine::Image>();
+        panel.setActive(false);
+        store = &root.addComponent<SettingsStore>();
+        store->panel = &panel;
+        store->effectsSlider = effects;
+        store->musicSlider = music;
+        store->levels = levels;
+        store->frameRate = fps;
+        store->adsState = adsState;
+        store->fps30Button = fps30;
+        store->fps60Button = fps60;
+        store->fpsDisplayButton = fpsDisplay;
+        effects->onValueChanged.calls.push_back({engine::Ref<engine::Component>(store), "KeepSfxLvl"});
+        music->onValueChanged.calls.push_back({engine::Ref<engine::Component>(store), "KeepMusicLvl"});
+        root.setActive(true);
+    }
+};
+
+}  // namespace
+
+TEST(SettingsStore, AFreshStoreGivesTheAuthoredMixAndTheDisplaysFrameRate) {
+    SettingsRig rig;
+    Panel p(rig);
+    rig.frames(1);
+    EXPECT_EQ(p.effects->value(), 0);
+    EXPECT_EQ(p.music->value(), 0);
+    EXPECT_EQ(rig.param("sfxVol"), 0);
+    EXPECT_EQ(rig.world->time().targetFrameRate, 0);
+    EXPECT_EQ(p.adsState->text, "ON");
+    EXPECT_EQ(p.fpsDisplay->color, p.store->chosenColor);
+    EXPECT_EQ(p.fps30->color, p.store->idleColor);
+    EXPECT_FALSE(rig.prefs->hasKey(StoredSettings::kSfxKey)) << "nothing written by reading";
+}
+
+TEST(SettingsStore, StoredChoicesAreAppliedAtStart) {
+    SettingsRig rig;
+    rig.prefs->setFloat(StoredSettings::kSfxKey, -24);
+    rig.prefs->setFloat(StoredSettings::kMusicKey, -80);
+    rig.prefs->setInt(StoredSettings::kFpsKey, 30);
+    rig.prefs->setInt(StoredSettings::kNoAdsKey, 1);
+    Panel p(rig);
+    EXPECT_EQ(p.fps->fpsTarget, 30) << "handed to the setter before it starts";
+    rig.frames(1);
+    EXPECT_EQ(p.effects->value(), -24);
+    EXPECT_EQ(p.music->value(), -80);
+    EXPECT_EQ(rig.param("sfxVol"), -24);
+    EXPECT_EQ(rig.param("musicVol"), -80);
+    EXPECT_EQ(rig.world->time().targetFrameRate, 30);
+    EXPECT_EQ(p.adsState->text, "OFF");
+    EXPECT_EQ(p.fps30->color, p.store->chosenColor);
+    EXPECT_EQ(p.fpsDisplay->color, p.store->idleColor);
+}
+
+TEST(SettingsStore, ChoicesAreKeptAcrossAReopenedStore) {
+    testing_support::TempDir dir;
+    engine::Log storeLog;
+    {
+        SettingsRig rig(engine::openSqlitePrefStore(dir.path(), storeLog));
+        Panel p(rig);
+        rig.frames(1);
+        p.store->Open();
+        p.effects->setValue(-12);
+        p.music->setValue(-40.5f);
+        p.store->ChooseFps60();
+        p.store->ToggleAds();
+        EXPECT_EQ(rig.world->time().targetFrameRate, 60) << "a choice applies at once";
+        EXPECT_EQ(rig.param("musicVol"), -40.5f);
+        p.store->Close();
+    }
+    SettingsRig rig(engine::openSqlitePrefStore(dir.path(), storeLog));
+    EXPECT_EQ(rig.prefs->getInt(StoredSettings::kNoAdsKey), 1) << "the ad service's key";
+    Panel p(rig);
+    rig.frames(1);
+    EXPECT_EQ(p.effects->value(), -12);
+    EXPECT_EQ(p.music->value(), -40.5f);
+    EXPECT_EQ(rig.param("sfxVol"), -12);
+    EXPECT_EQ(rig.param("musicVol"), -40.5f);
+    EXPECT_EQ(rig.world->time().targetFrameRate, 60);
+    EXPECT_EQ(p.adsState->text, "OFF");
+    p.store->ToggleAds();
+    EXPECT_EQ(rig.prefs->getInt(StoredSettings::kNoAdsKey, 7), 0);
+}
+
+TEST(SettingsStore, AValueTheGameCouldNotHaveWrittenIsReportedAndReadAsTheDefault) {
+    using Write = void (*)(engine::PrefStore&, const char* key);
+    struct Case {
+        const char* what;
+        const char* key;
+        Write write;
+        const char* line;  // the one log line, or its start
+    };
+    const Case cases[] = {
+        {"a level above 0 dB", StoredSettings::kSfxKey,
+         [](engine::PrefStore& s, const char* k) { s.setFloat(k, 12); },
+         "settings: \"settings.sfxVol\" holds 12, outside -80 to 0 dB; using 0 dB"},
+        {"a level below silence", StoredSettings::kMusicKey,
+         [](engine::PrefStore& s, const char* k) { s.setFloat(k, -1e6f); },
+         "settings: \"settings.musicVol\" holds -1e+06, outside -80 to 0 dB; using 0 dB"},
+        {"a level that is text", StoredSettings::kSfxKey,
+         [](engine::PrefStore& s, const char* k) { s.setString(k, "loud"); },
+         "settings: \"settings.sfxVol\" holds no level in dB; using 0 dB"},
+        {"a level that is infinite", StoredSettings::kMusicKey,
+         [](engine::PrefStore& s, const char* k) {
+             s.setFloat(k, std::numeric_limits<float>::infinity());
+         },
+         "settings: \"settings.musicVol\" holds "},
+        {"a frame rate not offered", StoredSettings::kFpsKey,
+         [](engine::PrefStore& s, const char* k) { s.setInt(k, 45); },
+         "settings: \"settings.fps\" holds 45, not one of 30, 60 or 0 (the display); using 0"},
+        {"a frame rate that is a float", StoredSettings::kFpsKey,
+         [](engine::PrefStore& s, const char* k) { s.setFloat(k, 30); },
+         "settings: \"settings.fps\" holds no whole number; using 0"},
+        {"an ads choice of 2", StoredSettings::kNoAdsKey,
+         [](engine::PrefStore& s, const char* k) { s.setInt(k, 2); },
+         "settings: \"settings.noAds\" holds 2, neither 0 nor 1; using 0 (ads between runs)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsRig rig;
+        // Good values beside the bad one are kept.
+        rig.prefs->setFloat(StoredSettings::kSfxKey, -6);
+        rig.prefs->setFloat(StoredSettings::kMusicKey, -9);
+        rig.prefs->setInt(StoredSettings::kFpsKey, 60);
+        rig.prefs->setInt(StoredSettings::kNoAdsKey, 1);
+        c.write(*rig.prefs, c.key);
+        const StoredSettings s = StoredSettings::read(*rig.prefs, rig.log);
+        ASSERT_EQ(rig.log.captured().size(), 1u);
+        EXPECT_EQ(rig.log.captured()[0].rfind(c.line, 0), 0u) << rig.log.captured()[0];
+        const std::string key = c.key;
+        EXPECT_EQ(s.sfxDb, key == StoredSettings::kSfxKey ? 0 : -6);
+        EXPECT_EQ(s.musicDb, key == StoredSettings::kMusicKey ? 0 : -9);
+        EXPECT_EQ(s.fps, key == StoredSettings::kFpsKey ? 0 : 60);
+        EXPECT_EQ(s.noAds, key != StoredSettings::kNoAdsKey);
+        EXPECT_TRUE(rig.prefs->hasKey(c.key)) << "the stored value is left as it was";
+    }
+}
+
+TEST(SettingsStore, EscapeClosesTheOpenPanelAndSaysSoForThatFrame) {
+    SettingsRig rig;
+    Panel p(rig);
+    rig.frames(1);
+    p.store->Open();
+    EXPECT_TRUE(p.store->isOpen());
+    rig.world->input().beginFrame();
+    rig.world->input().keyDown(engine::Key::Escape);
+    rig.world->step(1.0 / 60);
+    EXPECT_FALSE(p.store->isOpen());
+    EXPECT_TRUE(p.store->closedByEscapeThisFrame());
+    rig.frames(1);
+    EXPECT_FALSE(p.store->closedByEscapeThisFrame());
+}
