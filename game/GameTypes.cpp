@@ -22,6 +22,12 @@
 #include "game/runner/ControlleScrip.h"
 #include "game/runner/MagnetScrip.h"
 #include "game/runner/RotationScripCoin.h"
+#include "game/settings/EscapeOverlay.h"
+#include "game/settings/MixLevelsScrip.h"
+#include "game/settings/PauseScrip.h"
+#include "game/settings/SetFPSbug.h"
+#include "game/settings/SettingsStore.h"
+#include "game/settings/VolumeBugHandler.h"
 #include "game/track/AlphaScrip.h"
 #include "game/track/BuildingScrip.h"
 #include "game/track/ClasseEffectScrip.h"
@@ -67,6 +73,12 @@ void registerGameTypes() {
     engine::registerType<flickTexte>("flickTexte");
     engine::registerType<randomScripMoves>("randomScripMoves");
     engine::registerType<ProgressTexts>("ProgressTexts");
+    engine::registerType<VolumeBugHandler>("VolumeBugHandler");
+    engine::registerType<MixLevelsScrip>("MixLevelsScrip");
+    engine::registerType<SetFPSbug>("SetFPSbug");
+    engine::registerType<PauseScrip>("PauseScrip");
+    engine::registerType<SettingsStore>("SettingsStore");
+    engine::registerType<EscapeOverlay>("EscapeOverlay");
 }
 
 }  // namespace game

@@ -22,7 +22,8 @@ bool EscapeOverlay::overlayShown() const {
 }
 
 bool EscapeOverlay::escapeMayAct() const {
-    if (const SettingsStore* s = settings_.get(); s && (s->isOpen() || s->closedByEscapeThisFrame()))
+    if (const SettingsStore* s = settings_.get();
+        s && (s->isOpen() || s->closedByEscapeThisFrame()))
         return false;
     if (overlayShown()) return true;
     const GameAttribute* run = GameAttribute::gameAttribute.get();

@@ -26,7 +26,8 @@ void VolumeBugHandler::start() {
 
 void VolumeBugHandler::onDestroy() {
     if (listener_ == 0) return;
-    if (engine::Slider* slider = effectsSlider(world())) slider->onValueChanged.removeListener(listener_);
+    if (engine::Slider* slider = effectsSlider(world()))
+        slider->onValueChanged.removeListener(listener_);
     listener_ = 0;
 }
 

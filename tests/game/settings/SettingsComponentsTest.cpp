@@ -168,8 +168,11 @@ TEST(PauseScrip, PauseFreezesAnyRunningScaleAndOnlyExactlyZeroRuns) {
         float before, after;
         const char* mix;
     };
-    const Case cases[] = {{0.5f, 0, "Paused"}, {1, 0, "Paused"}, {2, 0, "Paused"},
-                          {0, 1, "Unpaused"}, {1e-6f, 0, "Paused"}};
+    const Case cases[] = {{0.5f, 0, "Paused"},
+                          {1, 0, "Paused"},
+                          {2, 0, "Paused"},
+                          {0, 1, "Unpaused"},
+                          {1e-6f, 0, "Paused"}};
     for (const Case& c : cases) {
         SettingsRig rig;
         Overlay o = makeOverlay(rig, false);

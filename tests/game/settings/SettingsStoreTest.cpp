@@ -69,8 +69,10 @@ struct Panel {
         store->fps30Button = fps30;
         store->fps60Button = fps60;
         store->fpsDisplayButton = fpsDisplay;
-        effects->onValueChanged.calls.push_back({engine::Ref<engine::Component>(store), "KeepSfxLvl"});
-        music->onValueChanged.calls.push_back({engine::Ref<engine::Component>(store), "KeepMusicLvl"});
+        effects->onValueChanged.calls.push_back(
+            {engine::Ref<engine::Component>(store), "KeepSfxLvl"});
+        music->onValueChanged.calls.push_back(
+            {engine::Ref<engine::Component>(store), "KeepMusicLvl"});
         root.setActive(true);
     }
 };
