@@ -1,17 +1,16 @@
 #include "game/settings/EscapeOverlay.h"
 
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
 #include "game/run/GameAttribute.h"
 #include "game/settings/PauseScrip.h"
 #include "game/settings/SettingsStore.h"
-#include "game/track/PatternystemScrip.h"
 
 namespace game {
 
 void EscapeOverlay::start() {
     settings_ = world().findFirst<SettingsStore>();
-    track_ = world().findFirst<PatternystemScrip>();
     if (const PauseScrip* p = pauseScrip.get()) unpaused_ = p->unpaused;
 }
 
@@ -27,16 +26,21 @@ bool EscapeOverlay::escapeMayAct() const {
         return false;
     if (overlayShown()) return true;
     const GameAttribute* run = GameAttribute::gameAttribute.get();
-    if (!run) return true;
-    const PatternystemScrip* track = track_.get();
-    return run->isPlaying && !run->pause && (!track || track->loadingComplete);
+    return !run || (run->isPlaying && !run->pause);
 }
 
 void EscapeOverlay::update() {
-    if (PauseScrip* p = pauseScrip.get()) p->setEnabled(escapeMayAct());
+    PauseScrip* p = pauseScrip.get();
+    if (!p || !p->enabled() || !world().input().getKeyDown(engine::Key::Escape)) return;
+    if (escapeMayAct()) return;
+    p->setEnabled(false);
+    withheld_ = true;
 }
 
 void EscapeOverlay::lateUpdate() {
+    if (withheld_)
+        if (PauseScrip* p = pauseScrip.get()) p->setEnabled(true);
+    withheld_ = false;
     shown_ = overlayShown();
 }
 

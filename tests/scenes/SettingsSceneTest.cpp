@@ -311,6 +311,32 @@ TEST(SettingsScene, NoOrderOfPressesLeavesTimeOrTheMixWrong) {
     }
 }
 
+TEST(SettingsScene, EscapeWorksWhileTheTrackLoadsAndTheOverlayStaysCallableOnThePausePanel) {
+    Scene r("GamePlay");
+    auto* track = r.world->findFirst<game::PatternystemScrip>();
+    ASSERT_FALSE(track->loadingComplete);
+    r.escape();
+    EXPECT_EQ(r.timeScale(), 0);
+    EXPECT_EQ(r.mix(), "Paused");
+    r.escape();
+    EXPECT_EQ(r.timeScale(), 1);
+    EXPECT_EQ(r.mix(), "Unpaused");
+    EXPECT_FALSE(track->loadingComplete) << "still loading";
+
+    // Escape is kept from the overlay on the run's pause panel, for that press
+    // only: the overlay stays live for its operations and its watchers.
+    for (int i = 0; i < 1200 && !track->loadingComplete; ++i) r.frame();
+    game::GUIManager_Scrip::instance->clickPause();
+    r.escape();
+    EXPECT_EQ(r.timeScale(), 1);
+    game::PauseScrip* live = r.world->findFirst<game::PauseScrip>();
+    ASSERT_NE(live, nullptr);
+    live->Pause();
+    EXPECT_EQ(r.timeScale(), 0);
+    live->Pause();
+    EXPECT_EQ(r.timeScale(), 1);
+}
+
 TEST(SettingsScene, LeavingTheRunWithTheOverlayOpenStartsTheMenuRunningAndClear) {
     RunScene r;
     r.escape();
