@@ -136,6 +136,8 @@ void SettingsStore::chooseFps(int fps) {
     current_.fps = fps;
     world().prefs().setInt(StoredSettings::kFpsKey, fps);
     world().time().targetFrameRate = fps;
+    // A choice made before the setter's start is what it hands on.
+    if (SetFPSbug* f = frameRate.get()) f->fpsTarget = fps;
     showChoices();
 }
 

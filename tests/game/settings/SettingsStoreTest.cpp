@@ -34,12 +34,13 @@ struct Panel {
     engine::Text* adsState = nullptr;
     engine::Image *fps30 = nullptr, *fps60 = nullptr, *fpsDisplay = nullptr;
 
-    explicit Panel(SettingsRig& rig) {
+    // The store must win whichever of it and the setter starts first.
+    explicit Panel(SettingsRig& rig, bool setterFirst = true) {
         engine::World& w = *rig.world;
         Object& root = w.createObject("Settings");
         // Woken once built, as a template's copy is.
         root.setActive(false);
-        // The setter first: the store must win whichever starts first.
+        if (!setterFirst) store = &root.addComponent<SettingsStore>();
         fps = &root.addComponent<game::SetFPSbug>();
         levels = &root.addComponent<game::MixLevelsScrip>();
         levels->masterMixer.target = rig.mixer.get();
@@ -59,7 +60,7 @@ struct Panel {
         fps60 = &w.createObject("Fps60", &panel).addComponent<engine::Image>();
         fpsDisplay = &w.createObject("FpsDisplay", &panel).addComponent<engine::Image>();
         panel.setActive(false);
-        store = &root.addComponent<SettingsStore>();
+        if (setterFirst) store = &root.addComponent<SettingsStore>();
         store->panel = &panel;
         store->effectsSlider = effects;
         store->musicSlider = music;
@@ -193,6 +194,16 @@ TEST(SettingsStore, AValueTheGameCouldNotHaveWrittenIsReportedAndReadAsTheDefaul
         EXPECT_EQ(s.fps, key == StoredSettings::kFpsKey ? 0 : 60);
         EXPECT_EQ(s.noAds, key != StoredSettings::kNoAdsKey);
         EXPECT_TRUE(rig.prefs->hasKey(c.key)) << "the stored value is left as it was";
+    }
+}
+
+TEST(SettingsStore, AChoiceMadeBeforeTheFirstFrameOutlivesTheSettersStart) {
+    for (const bool setterFirst : {true, false}) {
+        SettingsRig rig;
+        Panel p(rig, setterFirst);
+        p.store->ChooseFps30();  // e.g. a script's call in frame 1, before the start step
+        rig.frames(1);
+        EXPECT_EQ(rig.world->time().targetFrameRate, 30) << setterFirst;
     }
 }
 
