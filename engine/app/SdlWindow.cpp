@@ -132,8 +132,8 @@ double FramePacer::waitSeconds(double nowSeconds, int targetFrameRate) {
 int FramePacer::sleepRate(int targetFrameRate, bool vsyncPaces, int displayHz) {
     if (targetFrameRate < 0) return 0;
     if (vsyncPaces) return targetFrameRate > 0 && targetFrameRate < displayHz ? targetFrameRate : 0;
-    if (targetFrameRate > 0) return targetFrameRate;
-    return displayHz > 0 ? displayHz : 60;
+    // A display that gives no rate (offscreen, a virtual one) has nothing to pace to.
+    return targetFrameRate > 0 ? targetFrameRate : displayHz;
 }
 
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string* error) {

@@ -59,7 +59,7 @@ public:
     // The rate to sleep frames out to for a target frame rate (see Time.h),
     // 0 for none: when vsync holds frames to the display (`vsyncPaces`, at
     // `displayHz`) it needs help only for a target below the display's rate;
-    // without vsync, 0 means the display's rate (60 when it is not known).
+    // without vsync, 0 means the display's rate (none when it gives none).
     static int sleepRate(int targetFrameRate, bool vsyncPaces, int displayHz);
 
 private:

@@ -22,8 +22,8 @@ struct Time {
     int64_t frameCount = 0;
     // Frames per second the window backend aims for: 0 (the default) paces
     // frames to the display (vsync, or its refresh rate where vsync does not
-    // hold them); above 0, at most that many, never more than the display's;
-    // below 0, unpaced, as fast as the machine draws.
+    // hold them; unpaced on a display that gives none); above 0, at most that
+    // many, and no more than vsync lets through; below 0, unpaced.
     int targetFrameRate = 0;
 
     static constexpr float maxDeltaTime = 1.0f / 3.0f;

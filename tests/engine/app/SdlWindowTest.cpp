@@ -476,7 +476,7 @@ TEST(FramePacer, SleepRateFollowsTheTargetAndWhatVsyncAlreadyHolds) {
     const Case cases[] = {
         {0, true, 60, 0, "the display's rate: vsync holds it"},
         {0, false, 75, 75, "no vsync: the display's rate by sleeping"},
-        {0, false, 0, 60, "a display that does not say: 60"},
+        {0, false, 0, 0, "a display that gives no rate (offscreen, Xvfb): unpaced"},
         {30, true, 60, 30, "below the display: sleep out to 30"},
         {60, true, 60, 0, "at the display's rate vsync is enough"},
         {120, true, 60, 0, "above it the display wins"},
