@@ -1,5 +1,6 @@
-// Pictures of the settings panel (opened from the menu) and of the escape
-// overlay (in a run, and with the settings over it), from the real scene
+// Pictures of the settings panel (opened from the menu and from the run's
+// pause panel) and of the escape overlay (in a run, and with the settings
+// over it), from the real scene
 // files, on desktop GL and OpenGL ES 3.0 at a phone's 540 x 960 and on a
 // 1280 x 720 desktop window. Each widget is drawn in its own rect, nothing
 // runs off the screen, the backdrops dim what is behind, and the chosen
@@ -19,6 +20,7 @@
 #include "game/settings/PauseScrip.h"
 #include "game/settings/SettingsStore.h"
 #include "game/track/PatternystemScrip.h"
+#include "game/ui/run/GUIManager_Scrip.h"
 #include "support/RequireGl.h"
 
 using engine::Object;
@@ -160,6 +162,24 @@ TEST_P(SettingsScreens, TheEscapeOverlayInARunAndTheSettingsOverIt) {
     EXPECT_NEAR((handle.center().x - bar.min.x) / bar.size.x, 0.05 + 0.625 * 0.9, 0.01);
     EXPECT_GT(over.mean(handle).luma(), 200) << "the handle is drawn white";
     expectThePanel("overlay-settings");
+}
+
+TEST_P(SettingsScreens, TheRunsPausePanelOffersTheSettings) {
+    open("GamePlay");
+    if (!scene->unavailable().empty()) return;
+    auto* track = scene->world().findFirst<game::PatternystemScrip>();
+    ASSERT_TRUE(scene->stepUntil([&] { return track->loadingComplete; }, 400));
+    scene->step(10);
+    game::GUIManager_Scrip::instance->clickPause();
+    scene->step(2);
+    shot("pause-panel");
+    expectChildrenDrawnInPlace(*game::GUIManager_Scrip::instance->UI_Pause,
+                               {"Title", "Resume", "Settings", "Restart", "Exit"});
+    expectAllOnScreen("pause-panel");
+    settings().Open();
+    scene->step(2);
+    shot("pause-panel-settings");
+    expectThePanel("pause-panel-settings");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsScreens,
