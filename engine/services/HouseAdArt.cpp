@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -57,23 +56,38 @@ public:
     }
 
     // Covers the shape, with a soft edge a pixel wide, in a colour per point.
-    void fill(const std::function<float(Vec2)>& shape, const std::function<Rgba(Vec2)>& shade) {
-        for (int y = 0; y < h_; ++y)
-            for (int x = 0; x < w_; ++x) {
-                const Vec2 p(x + 0.5f, y + 0.5f);
-                const float coverage = std::clamp(0.5f - shape(p), 0.0f, 1.0f);
-                if (coverage > 0) over(x, y, shade(p), coverage);
+    // `shape` must never overstate the distance to its edge: tiles it puts
+    // clear of the edge are skipped, or covered without asking it per pixel.
+    template <class Shape, class Shade>
+    void shade(Shape shape, Shade colour) {
+        constexpr int kTile = 8;
+        constexpr float kReach = kTile * 0.7072f + 0.5f;
+        for (int ty = 0; ty < h_; ty += kTile)
+            for (int tx = 0; tx < w_; tx += kTile) {
+                const float d = shape(Vec2(tx + kTile / 2.0f, ty + kTile / 2.0f));
+                if (d > kReach) continue;
+                const bool inside = d < -kReach;
+                for (int y = ty; y < std::min(ty + kTile, h_); ++y)
+                    for (int x = tx; x < std::min(tx + kTile, w_); ++x) {
+                        const Vec2 p(x + 0.5f, y + 0.5f);
+                        const float coverage =
+                            inside ? 1.0f : std::clamp(0.5f - shape(p), 0.0f, 1.0f);
+                        if (coverage > 0) over(x, y, colour(p), coverage);
+                    }
             }
     }
-    void fill(const std::function<float(Vec2)>& shape, Rgba c) {
-        fill(shape, [c](Vec2) { return c; });
+    template <class Shape>
+    void fill(Shape shape, Rgba c) {
+        shade(shape, [c](Vec2) { return c; });
     }
     // A vertical gradient from `top` at y0 to `bottom` at y1.
-    void fill(const std::function<float(Vec2)>& shape, Rgba top, Rgba bottom, float y0, float y1) {
-        fill(shape, [=](Vec2 p) { return mix(top, bottom, (p.y - y0) / (y1 - y0)); });
+    template <class Shape>
+    void fill(Shape shape, Rgba top, Rgba bottom, float y0, float y1) {
+        shade(shape, [=](Vec2 p) { return mix(top, bottom, (p.y - y0) / (y1 - y0)); });
     }
     // Covers the points where `inside` holds, sampled 4 x 4 a pixel.
-    void fillInside(const std::function<bool(Vec2)>& inside, Rgba c) {
+    template <class Inside>
+    void fillInside(Inside inside, Rgba c) {
         for (int y = 0; y < h_; ++y)
             for (int x = 0; x < w_; ++x) {
                 int hits = 0;
@@ -84,10 +98,10 @@ public:
             }
     }
 
-    std::unique_ptr<TextureImage> image() const {
+    Picture picture(std::string path) const {
         std::vector<uint8_t> rgba(px_.size() * 4);
         const auto byte = [](float v) {
-            return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+            return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f);
         };
         for (size_t i = 0; i < px_.size(); ++i) {
             rgba[i * 4] = byte(px_[i].r);
@@ -95,13 +109,18 @@ public:
             rgba[i * 4 + 2] = byte(px_[i].b);
             rgba[i * 4 + 3] = byte(px_[i].a);
         }
-        return TextureImage::fromPixels(w_, h_, std::move(rgba));
+        return {std::move(path), w_, h_, std::move(rgba)};
     }
 
 private:
     void over(int x, int y, Rgba c, float coverage) {
         Rgba& d = px_[size_t(y) * w_ + x];
         const float a = c.a * coverage;
+        if (a >= 1 || d.a <= 0) {
+            d = c;
+            d.a = a;
+            return;
+        }
         const float out = a + d.a * (1 - a);
         if (out <= 0) return;
         d.r = (c.r * a + d.r * d.a * (1 - a)) / out;
@@ -114,15 +133,18 @@ private:
     std::vector<Rgba> px_;
 };
 
-// Point in polygon, even-odd.
-bool inPolygon(Vec2 p, const std::vector<Vec2>& poly) {
+// Distance to a polygon's outline, negative inside (even-odd).
+float polygon(Vec2 p, const std::vector<Vec2>& poly) {
+    float nearest = 1e9f;
     bool in = false;
     for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
         const Vec2 a = poly[i], b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            in = !in;
+        const Vec2 e = b - a, w = p - a;
+        const Vec2 off = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
+        nearest = std::min(nearest, glm::dot(off, off));
+        if ((a.y > p.y) != (b.y > p.y) && p.x < e.x * (p.y - a.y) / e.y + a.x) in = !in;
     }
-    return in;
+    return in ? -std::sqrt(nearest) : std::sqrt(nearest);
 }
 
 std::vector<Vec2> star(Vec2 c, float outer, float inner, int points, float turn = 0) {
@@ -172,11 +194,16 @@ Paint card() {
     Paint p(w, h);
     const Vec2 lo(kCardMargin), hi(w - kCardMargin, h - kCardMargin);
     // A soft shadow, a little below the card.
-    p.fill([&](Vec2 q) { return roundBox(q - Vec2(0, 8), lo, hi, 28) - 14; },
-           [&](Vec2 q) {
-               const float d = roundBox(q - Vec2(0, 8), lo, hi, 28);
-               return Rgba{0, 0, 0, 0.38f * std::clamp(1 - (d + 4) / 18, 0.0f, 1.0f)};
-           });
+    // (Not under the card itself, which covers it.)
+    p.shade(
+        [&](Vec2 q) {
+            return std::max(roundBox(q - Vec2(0, 8), lo, hi, 28) - 14,
+                            -roundBox(q, lo, hi, 28) - 2);
+        },
+        [&](Vec2 q) {
+            const float d = roundBox(q - Vec2(0, 8), lo, hi, 28);
+            return Rgba{0, 0, 0, 0.38f * std::clamp(1 - (d + 4) / 18, 0.0f, 1.0f)};
+        });
     p.fill([&](Vec2 q) { return roundBox(q, lo, hi, 28); }, Rgba{1.0f, 0.99f, 0.97f, 1},
            Rgba{0.94f, 0.94f, 0.97f, 1}, lo.y, hi.y);
     return p;
@@ -186,19 +213,20 @@ Paint hero(const Theme& t) {
     Paint p(kHeroWidth, kHeroHeight);
     const Vec2 lo(0), hi(kHeroWidth, kHeroHeight);
     const auto shape = [&](Vec2 q) { return roundBox(q, lo, hi, 20); };
-    p.fill(shape, t.top, t.bottom, 0, kHeroHeight);
-    // Faint diagonal stripes, and a light behind where the picture stands.
-    p.fill(
-        [&](Vec2 q) { return std::max(shape(q), std::abs(std::fmod(q.x + q.y, 48.0f) - 24) - 9); },
-        withAlpha(kWhite, 0.06f));
-    p.fill(shape, [&](Vec2 q) {
-        const float r = glm::length((q - Vec2(kHeroWidth / 2.0f, kHeroHeight * 0.45f)) /
-                                    Vec2(kHeroWidth * 0.55f, kHeroHeight * 0.5f));
-        return Rgba{1, 1, 1, 0.28f * std::clamp(1 - r, 0.0f, 1.0f)};
+    // The theme's gradient, faint diagonal stripes, a light behind where the
+    // picture stands and a darker floor for it to stand on, in one pass.
+    const Vec2 light(kHeroWidth / 2.0f, kHeroHeight * 0.45f),
+        reach(kHeroWidth * 0.55f, kHeroHeight * 0.5f);
+    p.shade(shape, [&](Vec2 q) {
+        Rgba c = mix(t.top, t.bottom, q.y / kHeroHeight);
+        const float stripe = std::clamp(
+            0.5f - (std::abs(std::fmod(q.x + q.y, 48.0f) - 24) - 9) * 0.7071f, 0.0f, 1.0f);
+        c = mix(c, kWhite, 0.06f * stripe);
+        c = mix(c, kWhite, 0.28f * std::clamp(1 - glm::length((q - light) / reach), 0.0f, 1.0f));
+        if (q.y > kHeroHeight * 0.86f) c = mix(c, kInk, 0.12f);
+        c.a = 1;
+        return c;
     });
-    // A darker floor line for the picture to stand on.
-    p.fill([&](Vec2 q) { return std::max(shape(q), -(q.y - kHeroHeight * 0.86f)); },
-           withAlpha(kInk, 0.12f));
     return p;
 }
 
@@ -207,18 +235,19 @@ Paint sun(int frame) {
     Paint p(kSize, kSize);
     const Vec2 c(kSize / 2.0f);
     const float period = 2 * kPi / kRays, turn = period * frame / kSunFrames;
-    p.fill([&](Vec2 q) { return circle(q, c, kSize / 2.0f - 2); },
-           [&](Vec2 q) {
-               const Vec2 d = q - c;
-               const float r = glm::length(d);
-               float a = std::atan2(d.y, d.x) + turn;
-               a = std::fmod(a + 4 * kPi, period) / period;  // 0..1 across a ray and its gap
-               // Soft ray edges about a pixel wide at any radius.
-               const float edge = std::max(r * period, 1.0f);
-               const float in = std::clamp((0.25f - std::abs(a - 0.25f)) * edge + 0.5f, 0.0f, 1.0f);
-               const float fade = std::clamp(1 - r / (kSize / 2.0f), 0.0f, 1.0f);
-               return Rgba{1, 1, 1, in * 0.55f * std::sqrt(fade)};
-           });
+    p.shade([&](Vec2 q) { return circle(q, c, kSize / 2.0f - 2); },
+            [&](Vec2 q) {
+                const Vec2 d = q - c;
+                const float r = glm::length(d);
+                float a = std::atan2(d.y, d.x) + turn;
+                a = std::fmod(a + 4 * kPi, period) / period;  // 0..1 across a ray and its gap
+                // Soft ray edges about a pixel wide at any radius.
+                const float edge = std::max(r * period, 1.0f);
+                const float in =
+                    std::clamp((0.25f - std::abs(a - 0.25f)) * edge + 0.5f, 0.0f, 1.0f);
+                const float fade = std::clamp(1 - r / (kSize / 2.0f), 0.0f, 1.0f);
+                return Rgba{1, 1, 1, in * 0.55f * std::sqrt(fade)};
+            });
     return p;
 }
 
@@ -236,22 +265,22 @@ Paint ring() {
 
 Paint glow() {
     Paint p(128, 128);
-    p.fill([](Vec2 q) { return circle(q, Vec2(64), 64); },
-           [](Vec2 q) {
-               const float t = std::clamp(1 - glm::length(q - Vec2(64)) / 64, 0.0f, 1.0f);
-               return Rgba{1, 1, 1, t * t};
-           });
+    p.shade([](Vec2 q) { return circle(q, Vec2(64), 64); },
+            [](Vec2 q) {
+                const float t = std::clamp(1 - glm::length(q - Vec2(64)) / 64, 0.0f, 1.0f);
+                return Rgba{1, 1, 1, t * t};
+            });
     return p;
 }
 
 Paint sparkle() {
     Paint p(64, 64);
     const Vec2 c(32);
-    p.fill([&](Vec2 q) { return circle(q, c, 14); },
-           [&](Vec2 q) {
-               const float t = std::clamp(1 - glm::length(q - c) / 14, 0.0f, 1.0f);
-               return Rgba{1, 1, 1, 0.6f * t * t};
-           });
+    p.shade([&](Vec2 q) { return circle(q, c, 14); },
+            [&](Vec2 q) {
+                const float t = std::clamp(1 - glm::length(q - c) / 14, 0.0f, 1.0f);
+                return Rgba{1, 1, 1, 0.6f * t * t};
+            });
     p.fillInside(
         [&](Vec2 q) {
             const Vec2 d = glm::abs(q - c);
@@ -268,9 +297,8 @@ void coinFace(Paint& p, Vec2 c, float r) {
     p.fill([&](Vec2 q) { return std::abs(circle(q, c, r * 0.72f)) - r * 0.035f; },
            withAlpha(kGoldDark, 0.8f));
     const std::vector<Vec2> s = star(c, r * 0.46f, r * 0.2f, 5);
-    p.fillInside([&](Vec2 q) { return inPolygon(q - Vec2(0, -r * 0.04f), s); },
-                 withAlpha(kGoldDark, 0.7f));
-    p.fillInside([&](Vec2 q) { return inPolygon(q, s); }, kGoldLight);
+    p.fill([&](Vec2 q) { return polygon(q - Vec2(0, r * 0.04f), s); }, withAlpha(kGoldDark, 0.7f));
+    p.fill([&](Vec2 q) { return polygon(q, s); }, kGoldLight);
     // The shine across its upper left.
     p.fill(
         [&](Vec2 q) {
@@ -415,10 +443,6 @@ Paint pill(int w, int h, Rgba top, Rgba bottom, float lip) {
     return p;
 }
 
-void put(Assets& assets, const std::string& path, const Paint& p) {
-    assets.put<TextureImage>(path, p.image());
-}
-
 }  // namespace
 
 std::string heroPath(int theme) {
@@ -431,25 +455,35 @@ std::string runnerPath(int runner) {
     return "ads/house/Runner" + std::to_string(runner) + ".png";
 }
 
-void paintAll(Assets& assets) {
-    put(assets, kCard, card());
-    for (int t = 0; t < int(kThemes.size()); ++t)
-        put(assets, heroPath(t), hero(kThemes[size_t(t)]));
-    for (int f = 0; f < kSunFrames; ++f) put(assets, sunPath(f), sun(f));
-    for (int r = 0; r < kRunners; ++r) put(assets, runnerPath(r), runner(kRunnerLooks[size_t(r)]));
-    put(assets, kDisc, disc());
-    put(assets, kRing, ring());
-    put(assets, kGlow, glow());
-    put(assets, kSparkle, sparkle());
-    put(assets, kCoin, coin());
-    put(assets, kCoinEdge, coinEdge());
-    put(assets, kChest, chest());
-    put(assets, kAction,
+std::vector<Picture> paintAll() {
+    std::vector<Picture> out;
+    const auto put = [&](std::string path, const Paint& p) {
+        out.push_back(p.picture(std::move(path)));
+    };
+    put(kCard, card());
+    for (int t = 0; t < int(kThemes.size()); ++t) put(heroPath(t), hero(kThemes[size_t(t)]));
+    for (int f = 0; f < kSunFrames; ++f) put(sunPath(f), sun(f));
+    for (int r = 0; r < kRunners; ++r) put(runnerPath(r), runner(kRunnerLooks[size_t(r)]));
+    put(kDisc, disc());
+    put(kRing, ring());
+    put(kGlow, glow());
+    put(kSparkle, sparkle());
+    put(kCoin, coin());
+    put(kCoinEdge, coinEdge());
+    put(kChest, chest());
+    put(kAction,
         pill(kActionWidth, kActionHeight, {0.36f, 0.88f, 0.44f, 1}, {0.13f, 0.66f, 0.29f, 1}, 8));
-    put(assets, kPill, pill(150, 56, kWhite, kWhite, 0));
-    put(assets, kBadge, pill(64, 32, {1.0f, 0.86f, 0.25f, 1}, {0.98f, 0.72f, 0.14f, 1}, 0));
-    put(assets, kTrack, pill(360, 16, kWhite, kWhite, 0));
-    put(assets, kBar, pill(360, 16, kGoldLight, kGold, 0));
+    put(kPill, pill(150, 56, kWhite, kWhite, 0));
+    put(kBadge, pill(64, 32, {1.0f, 0.86f, 0.25f, 1}, {0.98f, 0.72f, 0.14f, 1}, 0));
+    put(kTrack, pill(360, 16, kWhite, kWhite, 0));
+    put(kBar, pill(360, 16, kGoldLight, kGold, 0));
+    return out;
+}
+
+void keep(Assets& assets, std::vector<Picture> pictures) {
+    for (Picture& p : pictures)
+        assets.put<TextureImage>(p.path,
+                                 TextureImage::fromPixels(p.width, p.height, std::move(p.rgba)));
 }
 
 }  // namespace engine::houseart

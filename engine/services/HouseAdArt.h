@@ -6,9 +6,12 @@
 //
 // Backgrounds and buttons are painted at the size they are shown on a
 // 540 x 960 screen; small round things (discs, coins, sparkles) are painted
-// larger and scaled down. Painting them all takes a few milliseconds, once a
-// world, when the first card opens.
+// larger and scaled down. Painting them all takes about 0.1 s (measured on
+// the optimised build), so the service paints them on a thread of its own
+// as it starts, and keeps them in the assets when the first card opens.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -44,8 +47,16 @@ std::string heroPath(int theme);
 std::string sunPath(int frame);
 std::string runnerPath(int runner);
 
-// Paints every picture into `assets` (again, if they are there).
-void paintAll(Assets& assets);
+// A painted picture: RGBA8, rows top to bottom, and its sprite path.
+struct Picture {
+    std::string path;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+// Paints every picture. Touches nothing shared: safe on any thread.
+std::vector<Picture> paintAll();
+// Keeps them in `assets` under their paths (on the main thread).
+void keep(Assets& assets, std::vector<Picture> pictures);
 
 }  // namespace houseart
 }  // namespace engine

@@ -27,6 +27,8 @@ HouseAdService::HouseAdService(World& world, HouseAdOptions options)
         };
     }
     startedAt_ = now();
+    // Done long before the first card, which may come 30 s later.
+    pictures_ = std::async(std::launch::async, [] { return houseart::paintAll(); });
 }
 
 // The world may be tearing down its systems: only its own members are
@@ -83,7 +85,7 @@ void HouseAdService::showRewarded(RewardHandler onClosed) {
 
 void HouseAdService::open(HouseAdCard::Kind kind) {
     if (!painted_) {
-        houseart::paintAll(world_.assets());
+        houseart::keep(world_.assets(), pictures_.get());
         painted_ = true;
     }
     // The game holds still and quiet, and hears no input, until the card closes.

@@ -21,11 +21,13 @@
 // Times are read from HouseAdOptions::clock (real time in the app), never
 // from game time, which the card itself stops.
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/services/Advertising.h"
+#include "engine/services/HouseAdArt.h"
 #include "engine/services/HouseAdCard.h"
 
 namespace engine {
@@ -84,6 +86,7 @@ private:
     double startedAt_;
     double lastShownAt_ = 0;
     bool shownAny_ = false;
+    std::future<std::vector<houseart::Picture>> pictures_;  // painting, until the first card
     bool painted_ = false;
     int nextCreative_ = 0;
 
