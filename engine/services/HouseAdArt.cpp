@@ -189,8 +189,8 @@ constexpr std::array<Runner, kRunners> kRunnerLooks{{
 
 // ---------------------------------------------------------------- the pictures
 
-Paint card() {
-    const int w = kCardWidth + 2 * kCardMargin, h = kCardHeight + 2 * kCardMargin;
+Paint card(int width, int height) {
+    const int w = width + 2 * kCardMargin, h = height + 2 * kCardMargin;
     Paint p(w, h);
     const Vec2 lo(kCardMargin), hi(w - kCardMargin, h - kCardMargin);
     // A soft shadow, a little below the card.
@@ -460,7 +460,8 @@ std::vector<Picture> paintAll() {
     const auto put = [&](std::string path, const Paint& p) {
         out.push_back(p.picture(std::move(path)));
     };
-    put(kCard, card());
+    put(kCard, card(kCardWidth, kCardHeight));
+    put(kCardWide, card(kWideCardWidth, kWideCardHeight));
     for (int t = 0; t < int(kThemes.size()); ++t) put(heroPath(t), hero(kThemes[size_t(t)]));
     for (int f = 0; f < kSunFrames; ++f) put(sunPath(f), sun(f));
     for (int r = 0; r < kRunners; ++r) put(runnerPath(r), runner(kRunnerLooks[size_t(r)]));

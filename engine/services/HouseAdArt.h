@@ -28,6 +28,7 @@ inline constexpr const char* kCoin = "ads/house/Coin.png";          // a gold co
 inline constexpr const char* kCoinEdge = "ads/house/CoinEdge.png";  // a coin lying flat
 inline constexpr const char* kChest = "ads/house/Chest.png";        // the loot box
 inline constexpr const char* kCard = "ads/house/Card.png";          // the card with its shadow
+inline constexpr const char* kCardWide = "ads/house/CardWide.png";  // the same, sideways
 inline constexpr const char* kAction = "ads/house/Action.png";      // the call-to-action button
 inline constexpr const char* kPill = "ads/house/Pill.png";          // a dark translucent pill
 inline constexpr const char* kBadge = "ads/house/Badge.png";        // the "AD" badge
@@ -38,6 +39,7 @@ inline constexpr int kRunners = 3;
 
 // Sizes the backgrounds are painted for, in widget units (pixels at 540 x 960).
 inline constexpr int kCardWidth = 480, kCardHeight = 820, kCardMargin = 24;
+inline constexpr int kWideCardWidth = 880, kWideCardHeight = 460;
 inline constexpr int kHeroWidth = 448, kHeroHeight = 420;
 inline constexpr int kActionWidth = 400, kActionHeight = 92;
 

@@ -17,11 +17,55 @@ namespace engine {
 
 namespace {
 
-// Widget units: the card's body is 480 x 820 about the screen's centre.
-constexpr float kTop = houseart::kCardHeight / 2.0f, kRight = houseart::kCardWidth / 2.0f;
-constexpr float kHeroY = kTop - 16 - houseart::kHeroHeight / 2.0f;
-constexpr float kHeroTop = kTop - 16;
-constexpr Vec2 kCornerButton{kRight - 28 - 28, kHeroTop - 12 - 28};
+// Where the card's parts go, in widget units about the screen's centre: the
+// card upright on a 540 x 960 frame (the picture above the words), or wide on
+// 960 x 540 (the picture beside them).
+struct Frame {
+    Vec2 reference;  // the canvas's reference resolution
+    const char* cardSprite;
+    Vec2 cardSize;  // the body, without the shadow's margin
+    Vec2 hero;      // the picture's centre
+    Vec2 title, titleSize, line, lineSize, action, actionSize, brand;
+    Vec2 badge, corner, skip;  // the corner's badge, close button and skip button
+};
+
+constexpr float kHeroHalfW = houseart::kHeroWidth / 2.0f, kHeroHalfH = houseart::kHeroHeight / 2.0f;
+
+constexpr Frame kUpright = [] {
+    Frame f{};
+    f.reference = {540, 960};
+    f.cardSprite = houseart::kCard;
+    f.cardSize = {houseart::kCardWidth, houseart::kCardHeight};
+    const float top = f.cardSize.y / 2, right = f.cardSize.x / 2;
+    f.hero = {0, top - 16 - kHeroHalfH};
+    f.title = {0, -84}, f.titleSize = {440, 64};
+    f.line = {0, -158}, f.lineSize = {430, 80};
+    f.action = {0, -286}, f.actionSize = {houseart::kActionWidth, houseart::kActionHeight};
+    f.brand = {0, -372};
+    f.corner = {right - 56, top - 16 - 12 - 28};
+    f.badge = {-right + 60, f.corner.y};
+    f.skip = {right - 94, f.corner.y};
+    return f;
+}();
+
+constexpr Frame kWide = [] {
+    Frame f{};
+    f.reference = {960, 540};
+    f.cardSprite = houseart::kCardWide;
+    f.cardSize = {houseart::kWideCardWidth, houseart::kWideCardHeight};
+    const float top = f.cardSize.y / 2, left = -f.cardSize.x / 2;
+    f.hero = {left + 20 + kHeroHalfW, 0};
+    const float column = (f.hero.x + kHeroHalfW + f.cardSize.x / 2) / 2;  // the words' centre
+    f.title = {column, 104}, f.titleSize = {360, 60};
+    f.line = {column, 28}, f.lineSize = {360, 76};
+    f.action = {column, -112},
+    f.actionSize = {340, 340.0f * houseart::kActionHeight / houseart::kActionWidth};
+    f.brand = {column, -196};
+    f.corner = {-left - 44, top - 44};
+    f.badge = {f.hero.x - kHeroHalfW + 44, f.hero.y + kHeroHalfH - 28};
+    f.skip = {f.hero.x + kHeroHalfW - 82, f.hero.y + kHeroHalfH - 40};
+    return f;
+}();
 
 const Color kInk{0.12f, 0.11f, 0.17f, 1};
 const Color kGrey{0.40f, 0.41f, 0.50f, 1};
@@ -43,11 +87,44 @@ constexpr Copy kCopy[HouseAdCard::kCreatives] = {
 
 HouseAdCard::HouseAdCard(World& world, Kind kind, Creative creative)
     : world_(world), kind_(kind), creative_(creative) {
+    build();
+    show({});
+}
+
+HouseAdCard::~HouseAdCard() {
+    takeDown();
+}
+
+void HouseAdCard::takeDown() {
+    if (Object* root = root_.get()) {
+        root->setActive(false);
+        world_.destroy(*root);
+    }
+    root_ = nullptr;
+    bobbing_.clear();
+    breathing_.clear();
+    rising_.clear();
+    twinkling_.clear();
+    spinning_.clear();
+}
+
+bool HouseAdCard::wideScreen() const {
+    const Vec2 screen = world_.input().screenSize();
+    return screen.x > screen.y;
+}
+
+// ---------------------------------------------------------------- building
+
+void HouseAdCard::build() {
+    wide_ = wideScreen();
+    const Frame& f = wide_ ? kWide : kUpright;
+    World& world = world_;
     Object& root = world.createObject(kRootName);
     root.setSurvivesSceneLoad(true);
     root_ = &root;
     Canvas& canvas = root.addComponent<Canvas>();
     canvas.sortOrder = kSortOrder;
+    canvas.referenceResolution = f.reference;
     canvas_ = &canvas;
 
     // The veil over the game: it also takes every press that misses the card.
@@ -58,40 +135,37 @@ HouseAdCard::HouseAdCard(World& world, Kind kind, Creative creative)
     vr.sizeDelta = {0, 0};
     veil.addComponent<Image>().color = {0.03f, 0.04f, 0.09f, 0.86f};
 
-    Object& card = widget(root, "Card", {0, 0},
-                          {houseart::kCardWidth + 2 * houseart::kCardMargin,
-                           houseart::kCardHeight + 2 * houseart::kCardMargin});
-    card.addComponent<Image>().sprite = houseart::kCard;
+    Object& card = widget(root, "Card", {0, 0}, f.cardSize + Vec2(2 * houseart::kCardMargin));
+    card.addComponent<Image>().sprite = f.cardSprite;
 
-    const int theme = static_cast<int>(creative);
-    Image& hero = sprite(card, "Hero", houseart::heroPath(theme), {0, kHeroY},
+    const int theme = static_cast<int>(creative_);
+    Image& hero = sprite(card, "Hero", houseart::heroPath(theme), f.hero,
                          {houseart::kHeroWidth, houseart::kHeroHeight});
     buildPicture(hero.object());
 
     // Texts and the call to action under the picture.
     const Copy& copy = kCopy[theme];
-    title_ = &label(card, "Title", copy.title, {0, -84}, {440, 64}, 38, kInk);
+    title_ = &label(card, "Title", copy.title, f.title, f.titleSize, 38, kInk);
     title_->bestFit = true;
     title_->minSize = 24;
     title_->maxSize = 40;
-    label(card, "Line", copy.line, {0, -158}, {430, 80}, 22, kGrey, false);
-    Image& action = sprite(card, "Action", houseart::kAction, {0, -286},
-                           {houseart::kActionWidth, houseart::kActionHeight});
+    label(card, "Line", copy.line, f.line, f.lineSize, wide_ ? 20 : 22, kGrey, false);
+    Image& action = sprite(card, "Action", houseart::kAction, f.action, f.actionSize);
     action_ = &action.object();
-    actionLabel_ = &label(action.object(), "Label", copy.action, {0, 4}, {360, 60}, 28, kWhite);
+    actionLabel_ = &label(action.object(), "Label", copy.action, {0, 3},
+                          {f.actionSize.x - 40, f.actionSize.y - 30}, wide_ ? 25 : 28, kWhite);
     Shadow& s = actionLabel_->object().addComponent<Shadow>();
     s.effectColor = {0.05f, 0.30f, 0.12f, 0.6f};
     s.effectDistance = {0, -2};
-    label(card, "Brand", "LANE RUNNER  \xC2\xB7  house ad", {0, -372}, {400, 24}, 15,
+    label(card, "Brand", "LANE RUNNER  \xC2\xB7  house ad", f.brand, {360, 24}, 15,
           {0.55f, 0.56f, 0.64f, 1}, false);
 
     // The corner: the "AD" badge, then the close or skip buttons.
-    Image& badge =
-        sprite(card, "Badge", houseart::kBadge, {-kRight + 28 + 32, kCornerButton.y}, {64, 32});
+    Image& badge = sprite(card, "Badge", houseart::kBadge, f.badge, {64, 32});
     label(badge.object(), "Label", "AD", {0, 0}, {64, 32}, 17, kInk);
 
-    Image& close = sprite(card, "Close", houseart::kDisc, kCornerButton, {56, 56},
-                          {0.05f, 0.05f, 0.10f, 0.55f});
+    Image& close =
+        sprite(card, "Close", houseart::kDisc, f.corner, {56, 56}, {0.05f, 0.05f, 0.10f, 0.55f});
     close_ = &close.object();
     Image& ring = sprite(close.object(), "Ring", houseart::kRing, {0, 0}, {56, 56}, kWhite);
     ring.type = Image::Type::Filled;
@@ -101,14 +175,13 @@ HouseAdCard::HouseAdCard(World& world, Kind kind, Creative creative)
     closeRing_ = &ring.object();
     closeLabel_ = &label(close.object(), "Label", "\xC3\x97", {0, 2}, {56, 56}, 32, kWhite);
 
-    if (kind == Kind::Rewarded) {
-        Image& skip = sprite(card, "Skip", houseart::kPill, {kRight - 28 - 66, kCornerButton.y},
-                             {132, 48}, {0.05f, 0.05f, 0.10f, 0.55f});
+    if (kind_ == Kind::Rewarded) {
+        Image& skip =
+            sprite(card, "Skip", houseart::kPill, f.skip, {132, 48}, {0.05f, 0.05f, 0.10f, 0.55f});
         skip_ = &skip.object();
         label(skip.object(), "Label", "SKIP  \xE2\x80\xBA", {0, 1}, {132, 48}, 19, kWhite);
         // The countdown: a line of text and a bar along the picture's foot.
-        Object& row =
-            widget(card, "Countdown", {0, kHeroY - houseart::kHeroHeight / 2.0f + 34}, {400, 56});
+        Object& row = widget(card, "Countdown", f.hero - Vec2(0, kHeroHalfH - 34), {400, 56});
         countdownRow_ = &row;
         countdown_ = &label(row, "Label", "", {0, 10}, {400, 30}, 20, kWhite);
         Shadow& cs = countdown_->object().addComponent<Shadow>();
@@ -121,17 +194,7 @@ HouseAdCard::HouseAdCard(World& world, Kind kind, Creative creative)
         bar.fillOrigin = 0;
         bar_ = &bar;
     }
-    show({});
 }
-
-HouseAdCard::~HouseAdCard() {
-    if (Object* root = root_.get()) {
-        root->setActive(false);
-        world_.destroy(*root);
-    }
-}
-
-// ---------------------------------------------------------------- building
 
 Object& HouseAdCard::widget(Object& parent, const std::string& name, Vec2 center, Vec2 size) {
     Object& o = world_.createObject(name, &parent);
@@ -232,7 +295,7 @@ void HouseAdCard::animate(double t) {
         if (!r || !img) continue;
         const float k = std::fmod(s * 0.55f + m.phase, 1.0f);  // 0..1 along its flight
         const float side = (m.home.x < 0 ? -1.0f : 1.0f) * (20 + std::abs(m.home.x) * 0.8f);
-        r->anchoredPosition = m.home + Vec2(side * k, 30 + 150 * k - 50 * k * k);
+        r->anchoredPosition = m.home + Vec2(side * k, 30 + 100 * k - 30 * k * k);
         img->color.a = std::clamp(std::min(k * 6, (1 - k) * 3), 0.0f, 1.0f);
     }
     for (Moving& m : breathing_)
@@ -252,7 +315,12 @@ void HouseAdCard::animate(double t) {
 }
 
 void HouseAdCard::show(const State& state) {
-    // The smaller of the two ratios to 540 x 960 keeps the whole card on the screen.
+    // A window turned on its side gets the other card.
+    if (wideScreen() != wide_ && root_) {
+        takeDown();
+        build();
+    }
+    // The smaller of the two ratios to the frame keeps the whole card on the screen.
     if (Canvas* canvas = canvas_.get()) {
         const Vec2 screen = world_.input().screenSize();
         canvas->matchWidthOrHeight =

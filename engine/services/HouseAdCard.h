@@ -6,9 +6,11 @@
 //
 // The widgets are objects of the world under one root canvas drawn above
 // every other (kSortOrder), kept across scene loads while the card is open.
-// They are laid out for a 540 x 960 screen and scaled by the smaller of the
-// screen's two ratios to that, so the whole card is on any screen, upright
-// or sideways; a dark veil covers the rest. The veil lets the frozen game
+// They are laid out upright for a 540 x 960 screen (the picture above the
+// words) or, on a screen wider than tall, wide for 960 x 540 (the picture
+// beside them), and scaled by the smaller of the screen's two ratios to that
+// frame, so the whole card is on any screen; a dark veil covers the rest. A
+// window that turns while the card is up gets the other layout. The veil lets the frozen game
 // show through a little: the renderer then keeps drawing it and the frame
 // stays paced to the display.
 #include <string>
@@ -80,6 +82,9 @@ private:
         Vec2 size{0};
         float phase = 0;
     };
+    void build();
+    void takeDown();
+    bool wideScreen() const;
     Object& widget(Object& parent, const std::string& name, Vec2 center, Vec2 size);
     Image& sprite(Object& parent, const std::string& name, const std::string& path, Vec2 center,
                   Vec2 size, Color color = {1, 1, 1, 1});
@@ -92,6 +97,7 @@ private:
     World& world_;
     Kind kind_;
     Creative creative_;
+    bool wide_ = false;
     Ref<Object> root_;
     Ref<Canvas> canvas_;
     Ref<Image> sun_;
