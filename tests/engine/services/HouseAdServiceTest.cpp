@@ -378,6 +378,40 @@ TEST(HouseAds, NoInputReachesTheGameOrItsWidgetsWhileACardIsOpen) {
     EXPECT_EQ(clicks, 2) << "the game has its input back";
 }
 
+TEST(HouseAds, TheCardFitsAnyScreenAndTurnsWithTheWindow) {
+    Ads t;
+    t.ads().showRewarded([](bool, const std::string&) {});
+    struct Case {
+        Vec2 screen;
+        bool wide;
+    };
+    const Case cases[] = {{{540, 960}, false},
+                          {{1280, 720}, true},
+                          {{360, 800}, false},
+                          {{2400, 1080}, true},
+                          {{1080, 1920}, false}};
+    for (const Case& c : cases) {
+        t.world->input().setScreenSize(c.screen);
+        t.frame();
+        const engine::Object* card = t.world->find(HouseAdCard::kRootName)->findChild("Card");
+        ASSERT_NE(card, nullptr);
+        const ScreenRect r = engine::widgetRectOf(*card);
+        EXPECT_EQ(r.size.x > r.size.y, c.wide) << c.screen.x << "x" << c.screen.y;
+        const ScreenRect screen{{0, 0}, c.screen};
+        EXPECT_TRUE(screen.contains(r.min) && screen.contains(r.max()))
+            << c.screen.x << "x" << c.screen.y;
+        EXPECT_GT(r.size.x * r.size.y, 0.4f * c.screen.x * c.screen.y)
+            << "it fills most of the screen";
+        EXPECT_TRUE(screen.contains(t.card()->skipButton().center()));
+    }
+    int cards = 0;
+    for (const engine::Object* o : t.world->objects())
+        cards += o->name() == HouseAdCard::kRootName && o->activeInHierarchy();
+    EXPECT_EQ(cards, 1) << "a turned card replaces the last one";
+    t.tap(t.card()->skipButton());
+    EXPECT_EQ(t.card(), nullptr) << "the turned card's buttons work";
+}
+
 // ---------------------------------------------------------------- the player's choice
 
 TEST(HouseAds, NoAdsFromTheSettingOrTheFlagDropsInterstitialsButNotRewardedVideos) {
