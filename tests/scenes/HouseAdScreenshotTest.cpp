@@ -5,6 +5,10 @@
 // the card is whole on the screen and lit, the game behind is veiled, the
 // close button changes when it wakes, the countdown's bar is half full and
 // the picture moves. Pictures are left under the build folder's screens/.
+#include <stb/stb_image.h>
+
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "SceneShot.h"
@@ -12,6 +16,7 @@
 #include "engine/input/Input.h"
 #include "engine/services/HouseAdService.h"
 #include "support/RequireGl.h"
+#include "support/Run.h"
 
 using engine::HouseAdService;
 using engine::Object;
@@ -143,5 +148,68 @@ INSTANTIATE_TEST_SUITE_P(Screens, AdScreens,
                                            Screen{Profile::Core33, 1280, 720},
                                            Screen{Profile::Core33, 360, 800}),
                          [](const auto& test) { return screenName(test.param, '_'); });
+
+// ---------------------------------------------------------------- the app's choice
+
+// The advertising glue on its own, in a scene of its own.
+constexpr const char* kGlueScene = R"({"objects": [
+  {"name": "Ads", "components": [{"type": "AdsScrip"}]}
+]})";
+
+TEST(AdsInTheApp, TheWindowShowsHouseCardsOnTheFramesClockHeadlessRunsNone) {
+    testing_support::TempDir assets, data, work;
+    assets.write("scenes/Glue.json", kGlueScene);
+    std::filesystem::copy(std::string(LR_SOURCE_DIR) + "/assets/fonts", assets.file("fonts"));
+    // With --dt 0.05, frame 620 is 31 s in: past the start window.
+    const std::string ask = "620 call AdsScrip.ShowInterstitial\n";
+    work.write("window.txt", ask + "622 screenshot " + work.file("card.png") + "\n");
+    work.write("headless.txt", ask);
+    struct Mode {
+        const char* what;
+        std::vector<std::string> args;
+        const char* line;
+    } modes[] = {
+        {"window",
+         {"--size", "270x480", "--input", work.file("window.txt")},
+         "ads: interstitial shown"},
+        {"window, --no-ads",
+         {"--size", "270x480", "--no-ads", "--input", work.file("window.txt")},
+         "ads: interstitial dropped: no-ads setting"},
+        {"headless",
+         {"--headless", "--input", work.file("headless.txt")},
+         "ads: interstitial dropped: no advertising service"},
+    };
+    for (const Mode& m : modes) {
+        std::vector<std::string> args{"--assets", assets.path(), "--data-dir", data.path(),
+                                      "--scene",  "Glue",        "--frames",   "640",
+                                      "--dt",     "0.05"};
+        args.insert(args.end(), m.args.begin(), m.args.end());
+        std::filesystem::remove(work.file("card.png"));
+        const auto r = testing_support::run(testing_support::lanerunnerPath(), args,
+                                            {{"SDL_VIDEODRIVER", "offscreen"}});
+        if (r.exitCode == 1 && m.args[0] != "--headless") LR_NO_GL(r.output);
+        ASSERT_EQ(r.exitCode, 0) << m.what << "\n" << r.output;
+        const size_t at = r.output.find(m.line);
+        EXPECT_NE(at, std::string::npos) << m.what << "\n" << r.output;
+        EXPECT_EQ(r.output.find("ads: interstitial", at + 1), std::string::npos)
+            << m.what << ": one line for the one request\n"
+            << r.output;
+        if (m.what == std::string("window")) {
+            // The card's light body fills the middle of the picture.
+            Picture p;
+            int n = 0;
+            unsigned char* px =
+                stbi_load(work.file("card.png").c_str(), &p.width, &p.height, &n, 4);
+            ASSERT_NE(px, nullptr) << "no picture";
+            p.rgba.assign(px, px + size_t(p.width) * p.height * 4);
+            stbi_image_free(px);
+            std::filesystem::copy_file(work.file("card.png"), shotPath("ads-app-270x480.png"),
+                                       std::filesystem::copy_options::overwrite_existing);
+            EXPECT_GT(p.mean({{60, 110}, {150, 40}}).luma(), 170) << "the card's body";
+            EXPECT_GT(p.lumaSpread({{40, 184}, {190, 28}}), 25) << "its title";
+            EXPECT_GT(p.lumaSpread(p.whole()), 30);
+        }
+    }
+}
 
 }  // namespace
