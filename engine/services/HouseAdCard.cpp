@@ -38,9 +38,12 @@ constexpr Frame kUpright = [] {
     f.cardSize = {houseart::kCardWidth, houseart::kCardHeight};
     const float top = f.cardSize.y / 2, right = f.cardSize.x / 2;
     f.hero = {0, top - 16 - kHeroHalfH};
-    f.title = {0, -84}, f.titleSize = {440, 64};
-    f.line = {0, -158}, f.lineSize = {430, 80};
-    f.action = {0, -286}, f.actionSize = {houseart::kActionWidth, houseart::kActionHeight};
+    f.title = {0, -84};
+    f.titleSize = {440, 64};
+    f.line = {0, -158};
+    f.lineSize = {430, 80};
+    f.action = {0, -286};
+    f.actionSize = {houseart::kActionWidth, houseart::kActionHeight};
     f.brand = {0, -372};
     f.corner = {right - 56, top - 16 - 12 - 28};
     f.badge = {-right + 60, f.corner.y};
@@ -56,9 +59,11 @@ constexpr Frame kWide = [] {
     const float top = f.cardSize.y / 2, left = -f.cardSize.x / 2;
     f.hero = {left + 20 + kHeroHalfW, 0};
     const float column = (f.hero.x + kHeroHalfW + f.cardSize.x / 2) / 2;  // the words' centre
-    f.title = {column, 104}, f.titleSize = {360, 60};
-    f.line = {column, 28}, f.lineSize = {360, 76};
-    f.action = {column, -112},
+    f.title = {column, 104};
+    f.titleSize = {360, 60};
+    f.line = {column, 28};
+    f.lineSize = {360, 76};
+    f.action = {column, -112};
     f.actionSize = {340, 340.0f * houseart::kActionHeight / houseart::kActionWidth};
     f.brand = {column, -196};
     f.corner = {-left - 44, top - 44};
@@ -127,7 +132,7 @@ void HouseAdCard::build() {
     canvas.referenceResolution = f.reference;
     canvas_ = &canvas;
 
-    // The veil over the game: it also takes every press that misses the card.
+    // The veil: the game stays in sight, dimmed and held still, behind the card.
     Object& veil = world.createObject("Veil", &root);
     UiRect& vr = veil.addComponent<UiRect>();
     vr.anchorMin = {0, 0};

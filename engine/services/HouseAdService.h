@@ -15,8 +15,9 @@
 //     (inside World::step), in the frame after its card closed or after the
 //     request was refused, with the advertiser kAdvertiser
 //   - while a card is open the game is paused (timeScale 0), muted (the audio
-//     system's master gain 0) and gets no input (Input::setTaken); all three
-//     come back as they were when the card closes
+//     system's master gain 0) and gets no input (Input::setTaken); when the
+//     card closes it gets back its time scale (or the one it set meanwhile),
+//     its gain and its input
 //   - one log line per request: its kind, then shown, dropped or refused and why
 // Times are read from HouseAdOptions::clock (real time in the app), never
 // from game time, which the card itself stops.
