@@ -134,6 +134,16 @@ TEST(HouseAds, InterstitialsWaitThirtySecondsAfterStartAndSixtyBetween) {
         t.frame();
         EXPECT_EQ(t.card(), nullptr) << "at " << c.at;
     }
+    // A rewarded video counts as the last card too: the player just saw one.
+    t.until(215);
+    t.ads().showRewarded([](bool, const std::string&) {});
+    t.until(220.1);
+    t.tap(t.card()->closeButton());
+    t.ads().showInterstitial();
+    EXPECT_EQ(t.lastLine(), "ads: interstitial dropped: within 60 s of the last one");
+    t.until(275.1);
+    t.ads().showInterstitial();
+    EXPECT_EQ(t.lastLine(), "ads: interstitial shown");
 }
 
 TEST(HouseAds, AnInterstitialClosesOnlyAfterTwoSecondsOfRealTime) {
