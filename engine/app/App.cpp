@@ -19,6 +19,7 @@
 #include "engine/render/UiOverlay.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/services/HouseAdService.h"
 
 namespace engine {
 
@@ -126,6 +127,13 @@ int runWindow(Session& s) {
     // The window is heard through the sound device (silent, with one log line,
     // when there is none); headless runs keep the silent recording backend.
     useRealAudioDevice(world);
+    // The window shows our own ads; headless runs keep the silent service, so
+    // a script or a bot is never stopped by a card it cannot see. With a fixed
+    // frame time the ads' clock is the frames' own, so such a run repeats.
+    HouseAdOptions ads;
+    ads.noAds = s.options.noAds;
+    if (s.options.fixedDt) ads.clock = [&world] { return world.time().unscaledTime; };
+    installAdvertising(world, std::make_unique<HouseAdService>(world, ads));
     WindowScriptHost host(*window);
     double last = window->seconds();
     bool paused = false;

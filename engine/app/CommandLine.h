@@ -25,6 +25,7 @@ struct AppOptions {
     bool fullscreen = false;
     int windowWidth = 540, windowHeight = 960;  // --size, screen coordinates
     bool gles = false;                          // an OpenGL ES 3.0 context, as on a phone
+    bool noAds = false;                         // no interstitials this run (the pref untouched)
     bool help = false;
 };
 

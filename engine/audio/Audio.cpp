@@ -93,6 +93,13 @@ void Audio::setMainMixer(const AudioMixer& asset) {
     mainMixer_ = &asset;
 }
 
+void Audio::setMasterGain(float gain) {
+    gain = std::max(gain, 0.0f);
+    if (gain == masterGain_) return;
+    masterGain_ = gain;
+    pushLevels(true);
+}
+
 void Audio::pushLevels(bool all) {
     for (MixerSlot& m : mixers_) {
         const MixerInstance& mix = *m.instance;
@@ -102,7 +109,7 @@ void Audio::pushLevels(bool all) {
         for (size_t g = 0; g < groups.size(); ++g) {
             const int index = static_cast<int>(g);
             backend_->setGroupLevels(m.firstGroup + index, groups[g].name,
-                                     {mix.gain(index), mix.lowpassHz(index)});
+                                     {mix.gain(index) * masterGain_, mix.lowpassHz(index)});
         }
     }
 }

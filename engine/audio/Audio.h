@@ -45,6 +45,12 @@ public:
     // kMainMixerPath when the assets have it, else a built-in Master/SFX/Music mix.
     MixerInstance& mainMixer();
     void setMainMixer(const AudioMixer& asset);
+    // A linear gain over every mixer's output (1: as mixed; 0: silent),
+    // for the engine itself (an ad card mutes the game). It leaves the
+    // mixers' snapshots and exposed parameters alone, so the game may change
+    // them meanwhile and gets its own mix back when the gain returns to 1.
+    void setMasterGain(float gain);
+    float masterGain() const { return masterGain_; }
 
     // ---- used by AudioSource, AudioListener and playClipAtPoint
     void play(AudioSource& source);
@@ -98,6 +104,7 @@ private:
     std::unique_ptr<AudioMixer> builtInMixer_;
     const AudioMixer* mainMixer_ = nullptr;
     int nextGroup_ = 0;
+    float masterGain_ = 1;
     std::vector<SourceEntry> sources_;
     std::vector<Ref<AudioListener>> listeners_;
     Ref<Object> camera_;  // the "MainCamera" object, while there is no listener

@@ -67,10 +67,15 @@ void Input::pointerUp() {
 }
 
 bool Input::getButton(std::string_view name) const {
-    if (name == "Fire1") return pointerHeld_ || getKey(Key::LeftCtrl) || getKey(Key::MouseLeft);
+    if (name == "Fire1") return pointerHeld() || getKey(Key::LeftCtrl) || getKey(Key::MouseLeft);
     if (name == "Jump") return getKey(Key::Space);
     if (name == "Cancel") return getKey(Key::Escape);
     return false;
+}
+
+void Input::setTaken(bool taken) {
+    if (taken && !taken_) takenAt_ = pointerPos_;
+    taken_ = taken;
 }
 
 void Input::setAxis(const std::string& name, float value) {

@@ -99,19 +99,33 @@ public:
     void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
 
     // ---- reading
-    bool anyKeyDown() const { return anyDown_; }  // any key or button went down this frame
-    bool getKey(Key k) const { return held_[idx(k)]; }
-    bool getKeyDown(Key k) const { return down_[idx(k)]; }
-    bool getKeyUp(Key k) const { return up_[idx(k)]; }
+    // any key or button went down this frame
+    bool anyKeyDown() const { return !taken_ && anyDown_; }
+    bool getKey(Key k) const { return !taken_ && held_[idx(k)]; }
+    bool getKeyDown(Key k) const { return !taken_ && down_[idx(k)]; }
+    bool getKeyUp(Key k) const { return !taken_ && up_[idx(k)]; }
 
-    bool pointerWentDown() const { return pointerDown_; }
-    bool pointerHeld() const { return pointerHeld_; }
-    bool pointerWentUp() const { return pointerUp_; }
-    Vec2 pointerPosition() const { return pointerPos_; }
+    bool pointerWentDown() const { return !taken_ && pointerDown_; }
+    bool pointerHeld() const { return !taken_ && pointerHeld_; }
+    bool pointerWentUp() const { return !taken_ && pointerUp_; }
+    Vec2 pointerPosition() const { return taken_ ? takenAt_ : pointerPos_; }
     Vec2 screenSize() const { return screenSize_; }
 
     // Named buttons ("Fire1": left mouse button or left control).
     bool getButton(std::string_view name) const;
+
+    // ---- an overlay that takes the input (an ad card over the game)
+    // While taken, the readers above see no key or button held, pressed or
+    // released and the pointer resting where it was when taken, so nothing
+    // reaches the game, its widgets or its 3D objects. Feeding goes on; the
+    // overlay reads the real state through the raw readers.
+    void setTaken(bool taken);
+    bool taken() const { return taken_; }
+    bool rawKeyDown(Key k) const { return down_[idx(k)]; }
+    bool rawPointerWentDown() const { return pointerDown_; }
+    bool rawPointerHeld() const { return pointerHeld_; }
+    bool rawPointerWentUp() const { return pointerUp_; }
+    Vec2 rawPointerPosition() const { return pointerPos_; }
 
     // ---- virtual axes, fed by on-screen controls
     void registerAxis(const std::string& name) { axes_.try_emplace(name, 0.0f); }
@@ -126,6 +140,8 @@ private:
     bool anyDown_ = false;
     bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
     Vec2 pointerPos_{0};
+    bool taken_ = false;
+    Vec2 takenAt_{0};
     Vec2 screenSize_{540, 960};
     std::unordered_map<std::string, float> axes_;
 };

@@ -17,6 +17,7 @@ class AdvertisingHost final : public System {
 public:
     explicit AdvertisingHost(World& world)
         : service(std::make_unique<SilentAdvertisingService>(world.log())) {}
+    void afterInput(World& world) override { service->afterInput(world); }
     void afterFrame(World& world) override { service->afterFrame(world); }
     std::unique_ptr<AdvertisingService> service;
 };

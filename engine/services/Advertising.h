@@ -4,9 +4,10 @@
 // handler is told, on the main thread, whether it was watched to the end and
 // who the advertiser was.
 //
-// The world holds one service (advertisingOf). Until the app installs a real
-// one it is the silent service: requests are harmless, no handler is ever
-// called, nothing is granted and nothing waits.
+// The world holds one service (advertisingOf). Until the app installs another
+// it is the silent service: requests are harmless, no handler is ever called,
+// nothing is granted and nothing waits. The window app installs the house
+// service (HouseAdService.h), which shows cards of our own.
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ public:
     virtual void showInterstitial() = 0;
     // The handler runs at most once, on the main thread, after the video closes.
     virtual void showRewarded(RewardHandler onClosed) = 0;
+    // Once a frame, in the frame's input step, before any component runs:
+    // where a service that draws over the game takes the player's input.
+    virtual void afterInput(World&) {}
     // Once a frame, after the frame's destructions and scene load: where a
     // service delivers its handlers.
     virtual void afterFrame(World&) {}

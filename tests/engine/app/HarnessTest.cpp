@@ -123,11 +123,12 @@ TEST(InputScriptApply, FeedsEventsOfTheirFrameOnly) {
 
 TEST(CommandLineParse, WindowSizeProfileAndFixedFrameTime) {
     std::string error;
-    auto o = parseCommandLine({"--size", "1280x720", "--gles", "--dt", "0.05"}, &error);
+    auto o = parseCommandLine({"--size", "1280x720", "--gles", "--dt", "0.05", "--no-ads"}, &error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->windowWidth, 1280);
     EXPECT_EQ(o->windowHeight, 720);
     EXPECT_TRUE(o->gles);
+    EXPECT_TRUE(o->noAds);
     EXPECT_TRUE(o->fixedDt);
     EXPECT_DOUBLE_EQ(o->dt, 0.05);
     // Without them: the phone-sized window on desktop GL, on the wall clock.
@@ -137,6 +138,7 @@ TEST(CommandLineParse, WindowSizeProfileAndFixedFrameTime) {
     EXPECT_EQ(o->windowHeight, 960);
     EXPECT_FALSE(o->gles);
     EXPECT_FALSE(o->fixedDt);
+    EXPECT_FALSE(o->noAds);
 }
 
 namespace {
