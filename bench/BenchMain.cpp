@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/Goals.h"
 #include "game/GameTypes.h"
 
 namespace bench {
@@ -119,12 +120,13 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 }
 
 // The types, and with them the services every world is made with, are
-// registered before any benchmark builds its world.
+// registered before any benchmark builds its world; the goals are printed last.
 int main(int argc, char** argv) {
     game::registerGameTypes();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    bench::printGoals();
     return 0;
 }

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/Goals.h"
 #include "bench/RunBot.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -32,6 +34,9 @@ std::uint64_t heapAllocations();  // BenchMain.cpp
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
+// The goals of a running frame with items, printed with the others.
+constexpr double kGoalMedianUs = 20;
+constexpr double kGoalAllocations = 0;
 
 // The real scene, loaded, with its runner on the road and the bot at the
 // keys; with `items` false the item patterns are emptied once the pools are
@@ -111,7 +116,8 @@ void BM_GamePlayHeadlessFrame(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
     state.counters["frames_with_allocs"] = static_cast<double>(framesWithAllocs);
-    state.counters["median_us"] = percentile(micros, 0.5);
+    const double median = percentile(micros, 0.5);
+    state.counters["median_us"] = median;
     state.counters["p99_us"] = percentile(micros, 0.99);
     state.counters["restarts"] = g.bot.restarts() - restartsBefore;
     state.counters["lane_changes"] = g.bot.dodges().laneChanges - dodgesBefore.laneChanges;
@@ -121,6 +127,12 @@ void BM_GamePlayHeadlessFrame(benchmark::State& state) {
     state.counters["distance"] = distance;
     state.SetLabel(state.range(0) ? "bot dodging obstacles, taking coins and power-ups"
                                   : "bot on a road without items");
+    if (state.range(0)) {
+        bench::recordGoal("GamePlay running frame, headless, median", median, "us", kGoalMedianUs);
+        bench::recordGoal(
+            "heap allocations in " + std::to_string(state.iterations()) + " running frames",
+            static_cast<double>(allocs), "", kGoalAllocations);
+    }
 }
 BENCHMARK(BM_GamePlayHeadlessFrame)
     ->ArgName("items")

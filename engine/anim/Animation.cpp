@@ -90,6 +90,7 @@ void Animation::onRecycle() {
     fadeSeconds_ = 0;
     relay_ = EventRelay();
     unknownNames_.clear();
+    offstage = false;
     recycled_ = true;
     rigFresh_ = true;
     // The rig for the default clip, made now (a spare is made ahead of play)
@@ -227,25 +228,41 @@ void Animation::animate(float dt) {
     // 2. The pose.
     const AnimationClip& c = current_->clip();
     prepareRig(c);
-    rig_.sample(c, c.clipTime(current_->head_.time), to_);
-    if (fading_) {
-        fadeElapsed_ += dt;
-        const float w = clamp01(fadeElapsed_ / fadeSeconds_);
-        if (fadeFrom_) {
-            const AnimationClip& fc = fadeFrom_->clip();
-            rig_.sample(fc, fc.clipTime(fadeFrom_->head_.time), from_);
-        } else {
-            from_ = frozen_;
-        }
-        rig_.blend(from_, frozen_, to_, w, out_);
-        rig_.apply(out_);
-        if (w >= 1) {
-            if (fadeFrom_) stopState(*fadeFrom_);
-            fadeFrom_ = nullptr;
-            fading_ = false;
+    if (offstage) {
+        // Bound, and room made, as a sample would: coming back allocates nothing.
+        rig_.bind(c);
+        const size_t n = rig_.channelCount();
+        for (Pose* p : {&to_, &from_, &out_})
+            if (p->flags.capacity() < n) p->reserve(n);
+        if (fading_) {
+            fadeElapsed_ += dt;
+            if (clamp01(fadeElapsed_ / fadeSeconds_) >= 1) {
+                if (fadeFrom_) stopState(*fadeFrom_);
+                fadeFrom_ = nullptr;
+                fading_ = false;
+            }
         }
     } else {
-        rig_.apply(to_);
+        rig_.sample(c, c.clipTime(current_->head_.time), to_);
+        if (fading_) {
+            fadeElapsed_ += dt;
+            const float w = clamp01(fadeElapsed_ / fadeSeconds_);
+            if (fadeFrom_) {
+                const AnimationClip& fc = fadeFrom_->clip();
+                rig_.sample(fc, fc.clipTime(fadeFrom_->head_.time), from_);
+            } else {
+                from_ = frozen_;
+            }
+            rig_.blend(from_, frozen_, to_, w, out_);
+            rig_.apply(out_);
+            if (w >= 1) {
+                if (fadeFrom_) stopState(*fadeFrom_);
+                fadeFrom_ = nullptr;
+                fading_ = false;
+            }
+        } else {
+            rig_.apply(to_);
+        }
     }
 
     // 3. Events, once the pose is in place. An operation may stop or replace

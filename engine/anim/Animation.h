@@ -65,6 +65,12 @@ public:
         true;  // plays `clip` before the first frame, unless a clip plays by then
     AssetRef<AnimationClip> clip;  // the default clip; playable by name even when not in `clips`
 
+    // ---- set by code
+    // Out of sight (a pooled copy parked off the road): the clips keep time,
+    // fade and raise their events, but no pose is sampled or written. The
+    // first frame back on stage shows the pose of the time reached.
+    bool offstage = false;
+
     // Switches to the clip without blending; every other clip stops. A clip
     // already playing (also one fading in or out) continues where it is.
     // False, and a log line once per name, for a clip it does not hold.

@@ -26,8 +26,68 @@ Vec3 AnimationCurve::sample(float t) const {
     return lerp(a.value, b.value, (t - a.time) / (b.time - a.time));
 }
 
+void AnimationCurve::prepare() {
+    turns.clear();
+    if (property != AnimProperty::LocalEulerAngles) return;
+    turns.reserve(keys.size());
+    for (const Keyframe& k : keys) {
+        KeyTurns t;
+        t.whole = quatFromEuler(k.value);
+        for (int a = 0; a < 3; ++a) t.about[a] = axisTurn(a, k.value[a] + 0.0f);
+        turns.push_back(t);
+    }
+}
+
+Quat AnimationCurve::sampleRotation(float t, Vec3& euler) const {
+    if (turns.size() != keys.size() || keys.empty()) {
+        euler = sample(t);
+        return quatFromEuler(euler);
+    }
+    if (t <= keys.front().time) {
+        euler = keys.front().value;
+        return turns.front().whole;
+    }
+    if (t >= keys.back().time) {
+        euler = keys.back().value;
+        return turns.back().whole;
+    }
+    // As sample() finds and blends the two keys.
+    const auto at = static_cast<size_t>(
+        std::upper_bound(keys.begin(), keys.end(), t,
+                         [](float x, const Keyframe& k) { return x < k.time; }) -
+        keys.begin());
+    const Keyframe& ka = keys[at - 1];
+    const Keyframe& kb = keys[at];
+    euler = lerp(ka.value, kb.value, (t - ka.time) / (kb.time - ka.time));
+    // An angle the two keys share comes out of the blend as that angle plus 0.
+    const KeyTurns& from = turns[at - 1];
+    auto held = [](float a, float b) { return a == b && std::isfinite(a); };
+    const Quat y = held(ka.value.y, kb.value.y) ? from.about[1] : axisTurn(1, euler.y);
+    const Quat x = held(ka.value.x, kb.value.x) ? from.about[0] : axisTurn(0, euler.x);
+    const Quat z = held(ka.value.z, kb.value.z) ? from.about[2] : axisTurn(2, euler.z);
+    return y * x * z;
+}
+
+void AnimationClip::prepare() {
+    for (AnimationCurve& c : curves) c.prepare();
+}
+
 float AnimationClip::clipTime(double t) const {
     if (loops()) {
+        // fmod's exact answer without its cost, which grows with the cycles
+        // played: k * l is exact (l has a float's 24 bits), and so is t - k * l,
+        // both lying within a factor of 2 (Sterbenz); a k that t / l rounded
+        // one off is set right.
+        const double l = length;
+        if (t >= 0 && t < 0x1p28 * l) {
+            const double k = std::floor(t / l);
+            double r = t - k * l;
+            if (r < 0)
+                r = t - (k - 1) * l;
+            else if (r >= l)
+                r = t - (k + 1) * l;
+            return static_cast<float>(r);
+        }
         double r = std::fmod(t, static_cast<double>(length));
         if (r < 0) r += length;
         return static_cast<float>(r);
@@ -222,6 +282,7 @@ std::unique_ptr<AnimationClip> AnimationClip::loadAsset(Assets& assets, const st
             clip->events.begin(), clip->events.end(),
             [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
     }
+    clip->prepare();
     return clip;
 }
 

@@ -35,6 +35,20 @@ struct AnimationCurve {
     // Linear between keys, the end keys' values outside them. Euler angles are
     // plain numbers here, so a key of 350 after one of 10 turns the long way.
     Vec3 sample(float clipSeconds) const;
+
+    // A localEulerAngles curve's keys as rotations, made by prepare() (a
+    // loaded clip's curves are prepared): per key the whole rotation and its
+    // turn about each axis, so that a sample between two keys turns only the
+    // angles that differ between them.
+    struct KeyTurns {
+        Quat whole;
+        Quat about[3];  // x, y, z; each of the key's angle plus 0, as a blend leaves it
+    };
+    std::vector<KeyTurns> turns;
+    void prepare();
+    // The rotation the curve shows, with its Euler angles in `euler`: equal
+    // to the bit to quatFromEuler(sample(clipSeconds)), with or without prepare().
+    Quat sampleRotation(float clipSeconds, Vec3& euler) const;
 };
 
 struct AnimationEvent {
@@ -56,6 +70,8 @@ public:
     // The time within the clip that a playing time shows: wrapped for a looping
     // clip, held at the ends otherwise.
     float clipTime(double playingSeconds) const;
+    // Prepares every curve (see AnimationCurve::prepare); loadAsset does.
+    void prepare();
 
     // Reads a clip file (path relative to the assets folder). Throws ContentError.
     static std::unique_ptr<AnimationClip> loadAsset(Assets& assets, const std::string& path);

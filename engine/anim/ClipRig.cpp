@@ -52,8 +52,16 @@ void eventsPassed(const AnimationClip& clip, double from, double to, bool includ
 }
 
 void Pose::reset(size_t channels) {
-    values.assign(channels, Vec3(0));
+    // A channel's value is read only where its flag says it has one.
+    values.resize(channels);
+    turns.resize(channels);
     flags.assign(channels, kNone);
+}
+
+void Pose::reserve(size_t channels) {
+    values.reserve(channels);
+    turns.reserve(channels);
+    flags.reserve(channels);
 }
 
 void ClipRig::attach(Object& root) {
@@ -107,8 +115,14 @@ void ClipRig::sample(const AnimationClip& clip, float clipSeconds, Pose& out) {
     out.reset(channels_.size());
     for (size_t i = 0; i < clip.curves.size(); ++i) {
         const auto ch = static_cast<size_t>(b.channels[i]);
-        out.values[ch] = clip.curves[i].sample(clipSeconds);
-        out.flags[ch] = Pose::kSampled;
+        const AnimationCurve& curve = clip.curves[i];
+        if (curve.property == AnimProperty::LocalEulerAngles) {
+            out.turns[ch] = curve.sampleRotation(clipSeconds, out.values[ch]);
+            out.flags[ch] = Pose::kSampled | Pose::kTurned;
+        } else {
+            out.values[ch] = curve.sample(clipSeconds);
+            out.flags[ch] = Pose::kSampled;
+        }
     }
 }
 
@@ -145,7 +159,8 @@ void ClipRig::blend(const Pose& from, const Pose& start, const Pose& to, float w
         if (!to.has(i)) {
             if (source) {
                 out.values[i] = source->values[i];
-                out.flags[i] = Pose::kSampled;
+                out.turns[i] = source->turns[i];
+                out.flags[i] = Pose::kSampled | (source->flags[i] & Pose::kTurned);
             }
             continue;
         }
@@ -173,7 +188,10 @@ void ClipRig::apply(const Pose& pose) {
                 o->setLocalPosition(v);
                 break;
             case AnimProperty::LocalEulerAngles:
-                o->setLocalEulerAngles(v);
+                if (pose.flags[i] & Pose::kTurned)
+                    o->setLocalRotation(pose.turns[i]);
+                else
+                    o->setLocalEulerAngles(v);
                 break;
             case AnimProperty::LocalScale:
                 o->setLocalScale(v);

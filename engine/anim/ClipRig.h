@@ -30,10 +30,14 @@ void eventsPassed(const AnimationClip& clip, double from, double to, bool includ
 // One value per channel; a channel a pose does not drive has no value.
 struct Pose {
     static constexpr uint8_t kNone = 0, kSampled = 1, kFromTransform = 2;
+    // With kSampled: `turns` holds the rotation of the channel's Euler angles.
+    static constexpr uint8_t kTurned = 4;
     std::vector<Vec3> values;
+    std::vector<Quat> turns;
     std::vector<uint8_t> flags;
 
     void reset(size_t channels);
+    void reserve(size_t channels);
     bool has(size_t i) const { return i < flags.size() && flags[i] != kNone; }
 };
 

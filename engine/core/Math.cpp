@@ -8,6 +8,20 @@ namespace {
 Quat axisAngle(const Vec3& axis, float degrees) {
     return glm::angleAxis(glm::radians(degrees), axis);
 }
+}  // namespace
+
+Quat axisTurn(int axis, float degrees) {
+    switch (axis) {
+        case 0:
+            return axisAngle({1, 0, 0}, degrees);
+        case 1:
+            return axisAngle({0, 1, 0}, degrees);
+        default:
+            return axisAngle({0, 0, 1}, degrees);
+    }
+}
+
+namespace {
 float wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
     if (r < 0) r += 360.0f;
@@ -19,7 +33,7 @@ float wrap360(float deg) {
 }  // namespace
 
 Quat quatFromEuler(const Vec3& e) {
-    return axisAngle({0, 1, 0}, e.y) * axisAngle({1, 0, 0}, e.x) * axisAngle({0, 0, 1}, e.z);
+    return axisTurn(1, e.y) * axisTurn(0, e.x) * axisTurn(2, e.z);
 }
 
 Vec3 eulerFromQuat(const Quat& qIn) {

@@ -34,6 +34,9 @@ inline Vec2 lerp(const Vec2& a, const Vec2& b, float t) {
 }
 
 Quat quatFromEuler(const Vec3& degrees);
+// The turn about one axis (0 x, 1 y, 2 z) that quatFromEuler composes as
+// y * x * z: a product of these equals quatFromEuler to the bit.
+Quat axisTurn(int axis, float degrees);
 // Euler angles of a rotation, each in [0, 360).
 Vec3 eulerFromQuat(const Quat& q);
 

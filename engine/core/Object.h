@@ -47,6 +47,9 @@ public:
     // ---- hierarchy
     Object* parent() const { return parent_; }
     size_t childCount() const { return children_.size(); }
+    // Room for `n` children, taken now, so children added up to then (effects
+    // parented to a runner) allocate nothing.
+    void reserveChildren(size_t n) { children_.reserve(n); }
     Object& child(size_t i) const { return *children_[i]; }
     Object* findChild(std::string_view name) const;  // direct children; "a/b" walks down
     Object& root();

@@ -69,6 +69,25 @@ ShapeKey keyOf(const Collider& c, Collider::Shape shape, const Vec3& scale) {
     return k;
 }
 
+// keyOf(c, shape, c.syncedScale) == key, without making the key: the scale
+// part holds by itself, as sync stores both.
+bool sameFields(const Collider& c, Collider::Shape shape, const ShapeKey& key) {
+    if (!(c.center == key.center) || c.isTrigger != key.trigger || !(c.syncedScale == key.scale))
+        return false;
+    switch (shape) {
+        case Collider::Shape::Box:
+            return static_cast<const BoxCollider&>(c).size == key.dims;
+        case Collider::Shape::Sphere:
+            return static_cast<const SphereCollider&>(c).radius == key.dims.x;
+        case Collider::Shape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            return cap.radius == key.dims.x && cap.height == key.dims.y &&
+                   static_cast<float>(cap.direction) == key.dims.z;
+        }
+    }
+    return false;
+}
+
 struct Body {
     static void* operator new(size_t size) {
         if (void* p = bulletMemoryAllocate(size)) return p;
@@ -298,7 +317,15 @@ struct Physics::Impl {
     };
     std::vector<Event> events;
 
-    Impl() { events.reserve(256); }
+    // A magnet zone sweeping a row of coins, doubled for the events; the
+    // pair lists trade places each step, so both get the room.
+    Impl() {
+        events.reserve(256);
+        for (auto* pairs : {&overlapping, &current}) pairs->reserve(128);
+        currentKeys.reserve(128);
+        overlappingKeys.reserve(128);
+        seen.reserve(128);
+    }
 
     static Body* bodyOf(const Collider& c) { return static_cast<Body*>(c.physicsBody); }
 
@@ -362,9 +389,7 @@ struct Physics::Impl {
                 __builtin_prefetch(ahead + 64);
             }
             Watch& w = watch[i];
-            if (w.moved || !w.built ||
-                !(keyOf(*w.collider, w.kind, w.collider->syncedScale) == w.key))
-                sync(*bodies[i]);
+            if (w.moved || !w.built || !sameFields(*w.collider, w.kind, w.key)) sync(*bodies[i]);
             w.moved = false;
         }
     }

@@ -28,6 +28,14 @@ GameAttribute& runState() {
 
 void ControlleScrip::start() {
     instace = this;
+    // Named now, the routines of a run (the runner's, its zones', those it
+    // sets going on items and the camera's) allocate nothing when they first
+    // start; the same goes for the pickup effects parented to the runner.
+    for (const char* name :
+         {"UpdateAction", "MoveBack", "CancelSprint", "CancleMagnet", "CancleJumpDouble",
+          "CancleMultiply", "UseAbsorb", "MovingItem", "ShakeCamera"})
+        engine::World::intern(name);
+    object().reserveChildren(64);
     characterController = getComponent<CharacterController>();
     anim = MyAnimationScripControlle(getComponent<engine::Animator>());
     jumpSecond = false;

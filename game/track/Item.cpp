@@ -1,5 +1,6 @@
 #include "game/track/Item.h"
 
+#include "engine/anim/Animation.h"
 #include "engine/core/World.h"
 #include "game/audio/Soundbug.h"
 #include "game/run/GameAttribute.h"
@@ -100,6 +101,13 @@ void Item::HideObj() {
     if (useAbsorb) return;
     object().setParent(nullptr, true);
     object().setPosition(kParking);
+    setOnStage(false);
+}
+
+void Item::setOnStage(bool on) {
+    players_.clear();
+    object().getComponentsInChildren(players_, true);
+    for (engine::Animation* a : players_) a->offstage = !on;
 }
 
 void Item::UseMovingItem() {
@@ -142,6 +150,7 @@ void Item::Reset() {
     object().setPosition(kParking);
     object().setParent(nullptr, true);
     useAbsorb = false;
+    setOnStage(false);
 }
 
 void Item::reflect(engine::TypeBuilder<Item>& b) {

@@ -3,6 +3,7 @@
 // generator creates the copies, sets their kind number and places them on
 // floors; what an item does when the runner meets it lives beside this record.
 #include <string>
+#include <vector>
 
 #include "engine/core/Codec.h"
 #include "engine/core/Component.h"
@@ -12,6 +13,10 @@
 #include "engine/core/Routine.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/TemplateRef.h"
+
+namespace engine {
+class Animation;
+}
 
 namespace game {
 
@@ -75,12 +80,17 @@ public:
     engine::Routine UseAbsorb(engine::Ref<engine::Object> targetObj);
     // Parks the item and clears its flags.
     void Reset();
+    // On the road or parked: a parked item's clips keep time but show no pose
+    // (Animation::offstage), since no one sees them.
+    void setOnStage(bool on);
 
     static void reflect(engine::TypeBuilder<Item>& b);
 
 private:
     engine::Routine MovingItem();
     void powerUpTaken();
+
+    std::vector<engine::Animation*> players_;  // scratch, kept for capacity
 };
 
 }  // namespace game

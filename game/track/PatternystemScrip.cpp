@@ -323,6 +323,7 @@ engine::Routine PatternystemScrip::InitBuilding() {
                                          "\" carries no Item");
             item_Type_Script[m].itemList.push_back(item);
             item->itemID = static_cast<int>(m) + 1;
+            item->setOnStage(false);
             co_await engine::nextFrame();
         }
         co_await engine::nextFrame();
@@ -601,6 +602,7 @@ void PatternystemScrip::setPosItem(const ItemColumn& column, int i, int j, int c
     const Vec3& pos = (this->*column.positions)[static_cast<size_t>(i)];
     o.setLocalPosition(Vec3(pos.x, pos.y + height, pos.z));
     item.itemActive = true;
+    item.setOnStage(true);
     ((*floor.floorItemSlotClass).*column.occupancy)[static_cast<size_t>(i)] = true;
     floor.getItem.push_back(*entry);
     list.erase(entry);
@@ -660,6 +662,7 @@ void PatternystemScrip::releaseItem(Item& item) {
     item.itemActive = false;
     item.object().setParent(nullptr);
     item.object().setPosition(posStart);
+    item.setOnStage(false);
     ReturnItemWithType(item);
 }
 

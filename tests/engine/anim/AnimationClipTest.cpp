@@ -1,3 +1,7 @@
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "AnimFixtures.h"
@@ -77,6 +81,68 @@ TEST(AnimationClipLoad, ClipTimeWrapsLoopsAndHoldsTheOthersAtTheirEnds) {
         clip.wrapMode = c.mode;
         EXPECT_FLOAT_EQ(clip.clipTime(c.playing), c.shown)
             << static_cast<int>(c.mode) << " at " << c.playing;
+    }
+}
+
+// A looping clip's time after many cycles is what fmod gives, to the bit:
+// at the cycles' very ends, a hair either side, and along a long run of frames.
+TEST(AnimationClipLoad, ALoopsClipTimeIsTheExactRemainderAfterAnyNumberOfCycles) {
+    for (float length : {0.8f, 0.64f, 1.0f / 3, 2.5f}) {
+        AnimationClip clip;
+        clip.length = length;
+        clip.wrapMode = WrapMode::Loop;
+        const double l = length;
+        std::vector<double> times;
+        for (double k : {0.0, 1.0, 2.0, 3.0, 1000.0, 123457.0, 134217727.0, 4e9}) {
+            const double end = k * l;
+            times.insert(times.end(),
+                         {end, std::nextafter(end, 0.0), std::nextafter(end, 1e30), end + l / 2});
+        }
+        double t = 0;
+        for (int i = 0; i < 20000; ++i) times.push_back(t += 1.0 / 60);
+        for (double at : times) {
+            const double r = std::fmod(at, l);
+            EXPECT_EQ(clip.clipTime(at), static_cast<float>(r)) << length << " at " << at;
+        }
+    }
+}
+
+// A loaded clip's rotation keys are kept as rotations; what they show equals
+// quatFromEuler of the sampled angles bit for bit, so a clip plays as it did.
+TEST(AnimationClipLoad, RotationKeysShowTheRotationOfTheirAnglesToTheBit) {
+    using Keys = std::vector<Keyframe>;
+    struct Case {
+        const char* what;
+        Keys keys;
+    } cases[] = {
+        {"one angle turning", {{0, {0, 0, 0}}, {0.8f, {0, 360, 0}}}},
+        {"two held, one swinging", {{0, {12, 5, 0}}, {0.32f, {12, -5, 0}}, {0.64f, {12, 5, 0}}}},
+        {"every angle", {{0, {40, -20, -8}}, {0.5f, {-45, 70, 30}}, {1, {10, 10, 10}}}},
+        {"held at minus zero", {{0, {-0.0f, 10, -0.0f}}, {1, {-0.0f, 90, -0.0f}}}},
+        {"a single key", {{0.2f, {30, 45, 60}}}},
+    };
+    auto bits = [](const Quat& q) {
+        std::vector<unsigned char> b(sizeof q);
+        std::memcpy(b.data(), &q, sizeof q);
+        return b;
+    };
+    for (const Case& c : cases) {
+        AnimationCurve raw;
+        raw.property = AnimProperty::LocalEulerAngles;
+        raw.keys = c.keys;
+        AnimationCurve prepared = raw;
+        prepared.prepare();
+        ASSERT_EQ(prepared.turns.size(), c.keys.size()) << c.what;
+        for (int i = -10; i <= 110; ++i) {
+            const float t = static_cast<float>(i) / 97.0f;
+            const Vec3 angles = raw.sample(t);
+            Vec3 got(7), unprepared(7);
+            EXPECT_EQ(bits(prepared.sampleRotation(t, got)), bits(quatFromEuler(angles)))
+                << c.what << " at " << t;
+            EXPECT_EQ(bits(raw.sampleRotation(t, unprepared)), bits(quatFromEuler(angles)));
+            EXPECT_EQ(got, angles);
+            EXPECT_EQ(unprepared, angles);
+        }
     }
 }
 

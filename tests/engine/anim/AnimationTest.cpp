@@ -242,6 +242,32 @@ TEST(Animation, EventsFireOnceWhenPassedAlsoOverJumpsAndEveryCycle) {
     }
 }
 
+// Offstage, a player keeps time and raises its events, but leaves the pose as
+// it was; back on stage it shows what a player never taken off shows.
+TEST(Animation, OffstageKeepsTimeAndEventsButWritesNoPoseUntilBack) {
+    AnimWorld f;
+    f.write("anim/E.clip.json",
+            animtest::rampClip(0.5f, "loop", R"([{"time": 0.25, "function": "Ping"}])"));
+    Object& parked = f.rig();
+    Object& shown = f.rig();
+    Animation& a = player(f, parked, {"anim/E.clip.json"});
+    Animation& b = player(f, shown, {"anim/E.clip.json"});
+    a.play("E");
+    b.play("E");
+    f.steps(8);
+    a.offstage = true;
+    const float held = bodyX(parked);
+    f.steps(44);  // to 0.8125 s: past the event in its second cycle too
+    EXPECT_EQ(bodyX(parked), held);
+    EXPECT_NE(bodyX(shown), held);
+    EXPECT_EQ(a.state("E")->time(), b.state("E")->time());
+    EXPECT_EQ(AnimWorld::events(parked), AnimWorld::events(shown));
+    EXPECT_EQ(AnimWorld::events(parked).size(), 2u);
+    a.offstage = false;
+    f.steps(1);
+    EXPECT_EQ(bodyX(parked), bodyX(shown));
+}
+
 TEST(Animation, EventsReachEveryEnabledComponentWithTheOperation) {
     AnimWorld f;
     f.write("anim/E.clip.json", animtest::rampClip(0.5f, "once", R"([

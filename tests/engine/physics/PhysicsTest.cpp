@@ -238,6 +238,53 @@ TEST(Raycast, HonoursTheLayerMask) {
     EXPECT_FALSE(p.raycast({0, 0, 0}, {0, 0, 1}, 5, 1u << 9, &hit));
 }
 
+// A field changed in code reaches the very next query, with no step between:
+// a ray down onto the collider meets its top where the change put it.
+TEST(Raycast, MeetsAShapeAsItsFieldsWereJustChanged) {
+    struct Case {
+        const char* what;
+        Collider& (*make)(Object&);
+        void (*change)(Collider&);
+        float before, after;  // the distance down to the top; < 0 for no hit
+    } cases[] = {
+        {"box size", [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) {
+             static_cast<BoxCollider&>(c).size = {1, 3, 1};
+         },
+         4.5f, 3.5f},
+        {"centre", [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) {
+             c.center = {0, 1, 0};
+         },
+         4.5f, 3.5f},
+        {"trigger", [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) { c.isTrigger = true; }, 4.5f, -1},
+        {"sphere radius", [](Object& o) -> Collider& { return o.addComponent<SphereCollider>(); },
+         [](Collider& c) { static_cast<SphereCollider&>(c).radius = 1.5f; }, 4.5f, 3.5f},
+        {"capsule height", [](Object& o) -> Collider& { return o.addComponent<CapsuleCollider>(); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).height = 4; }, 4, 3},
+        {"capsule axis", [](Object& o) -> Collider& { return o.addComponent<CapsuleCollider>(); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).direction = CapsuleCollider::Axis::X; },
+         4, 4.5f},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Object& o = w.createObject("Shape");
+        Collider& collider = c.make(o);
+        Physics& p = physicsOf(w);
+        RaycastHit hit;
+        ASSERT_TRUE(p.raycast({0, 5, 0}, {0, -1, 0}, 100, ~0u, &hit)) << c.what;
+        EXPECT_NEAR(hit.distance, c.before, 0.01f)
+            << c.what;  // a capsule's within Bullet's ray tolerance
+        c.change(collider);
+        const bool met = p.raycast({0, 5, 0}, {0, -1, 0}, 100, ~0u, &hit);
+        EXPECT_EQ(met, c.after >= 0) << c.what;
+        if (met) {
+            EXPECT_NEAR(hit.distance, c.after, 0.01f) << c.what;
+        }
+    }
+}
+
 TEST(OverlapSphere, MeetsTheShapesThemselvesNotTheirBounds) {
     World w;
     // Turned 45 degrees: its bounds reach 1.41 on x and z, its faces 1 along the diagonals.
