@@ -31,7 +31,9 @@
 #include "game/track/PatternystemScrip.h"
 #include "game/track/PointScrip.h"
 #include "game/track/RotateUP.h"
+#include "game/ui/ScreenFit.h"
 #include "game/ui/run/GUIManager_Scrip.h"
+#include "game/ui/run/SkylineLoop.h"
 
 namespace game {
 
@@ -67,6 +69,8 @@ void registerGameTypes() {
     engine::registerType<flickTexte>("flickTexte");
     engine::registerType<randomScripMoves>("randomScripMoves");
     engine::registerType<ProgressTexts>("ProgressTexts");
+    engine::registerType<ScreenFit>("ScreenFit");
+    engine::registerType<SkylineLoop>("SkylineLoop");
 }
 
 }  // namespace game
