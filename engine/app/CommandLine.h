@@ -24,7 +24,8 @@ struct AppOptions {
     bool printPrefs = false;
     bool fullscreen = false;
     int windowWidth = 540, windowHeight = 960;  // --size, screen coordinates
-    bool gles = false;                          // an OpenGL ES 3.0 context, as on a phone
+    bool sizeGiven = false;  // without --size the window picks its own, and remembers it
+    bool gles = false;       // an OpenGL ES 3.0 context, as on a phone
     bool help = false;
 };
 

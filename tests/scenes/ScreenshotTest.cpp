@@ -269,6 +269,46 @@ TEST_F(WindowApp, AFixedFrameTimeMakesTheSameFramesOnEitherProfile) {
     }
 }
 
+TEST_F(WindowApp, AFixedFrameTimeAloneFixesTheSeedToo) {
+    // The menu's dancers pick their moves at random: the picture shows the seed.
+    auto shoot = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args{"--scene",      "Main",         "--frames", "90",
+                                      "--dt",         "0.05",         "--size",   "270x480",
+                                      "--screenshot", work.file(name)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto r = runGame(args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return bytesOf(work.file(name));
+    };
+    const std::string first = shoot("a.png", {}), second = shoot("b.png", {});
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second) << "two runs with --dt and no --seed drew different frames";
+    EXPECT_TRUE(first == shoot("one.png", {"--seed", "1"})) << "the seed --dt implies is 1";
+    EXPECT_FALSE(first == shoot("other.png", {"--seed", "2"}))
+        << "the picture does not show the seed";
+}
+
+TEST_F(WindowApp, WithNoSoundDeviceTheLogHasOurOneLineAndNoneOfTheLibraries) {
+    // A card that does not exist: ALSA and OpenAL would each have their say.
+    testing_support::TempDir assets;
+    assets.write("scenes/Quiet.json", R"({"objects": []})");
+    const auto q =
+        testing_support::run(testing_support::lanerunnerPath(),
+                             {"--assets", assets.path(), "--data-dir", data.path(), "--scene",
+                              "Quiet", "--frames", "2", "--dt", "0.05", "--size", "64x64"},
+                             {{"SDL_VIDEODRIVER", "offscreen"},
+                              {"ALSOFT_DRIVERS", "alsa"},
+                              {"ALSA_CARD", "no-such-card"},
+                              {"ALSOFT_LOGLEVEL", ""}});
+    ASSERT_EQ(q.exitCode, 0) << q.output;
+    const std::string line = "audio: no sound device";
+    const size_t at = q.output.find(line);
+    EXPECT_NE(at, std::string::npos) << q.output;
+    EXPECT_EQ(q.output.find(line, at + 1), std::string::npos) << "said twice:\n" << q.output;
+    EXPECT_EQ(q.output.find("ALSA lib"), std::string::npos) << q.output;
+    EXPECT_EQ(q.output.find("AL lib"), std::string::npos) << q.output;
+}
+
 // A run scene in small: the track has nothing to lay, so it is loaded within
 // about a second, and the screens have only their pause button and panel.
 constexpr const char* kProbeScene = R"({"objects": [

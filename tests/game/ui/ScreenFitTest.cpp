@@ -18,13 +18,13 @@ TEST(ScreenFit, FollowsTheHeightOnlyOnScreensWiderThanTheReference) {
         Vec2 screen;
         float match;
     } cases[] = {
-        {{540, 960}, 0},   // the reference itself
-        {{1080, 1920}, 0}, // the same shape, larger
-        {{360, 800}, 0},   // a long phone
-        {{541, 960}, 1},   // a touch wider
-        {{1280, 720}, 1},  // a desktop window
-        {{768, 1024}, 1},  // a tablet
-        {{0, 0}, 0},       // a window not shown yet
+        {{540, 960}, 0},    // the reference itself
+        {{1080, 1920}, 0},  // the same shape, larger
+        {{360, 800}, 0},    // a long phone
+        {{541, 960}, 1},    // a touch wider
+        {{1280, 720}, 1},   // a desktop window
+        {{768, 1024}, 1},   // a tablet
+        {{0, 0}, 0},        // a window not shown yet
     };
     for (const auto& c : cases)
         EXPECT_EQ(ScreenFit::matchFor(c.screen, {540, 960}), c.match)

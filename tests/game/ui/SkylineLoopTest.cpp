@@ -16,7 +16,7 @@ TEST(SkylineLoop, SlotsRunFromJustBehindTheFollowedZForward) {
         float followZ;
         std::vector<float> want;  // tiles 0..3, tile length 48, 24 behind
     } cases[] = {
-        {-4.2f, {0, 48, 96, -48}},  // the run's start: one tile behind the camera
+        {-4.2f, {0, 48, 96, -48}},    // the run's start: one tile behind the camera
         {23.9f, {0, 48, 96, -48}},    // the last tile still holds the point 24 behind
         {24.1f, {0, 48, 96, 144}},    // it has gone forward a whole turn
         {72.1f, {192, 48, 96, 144}},  // then the first
