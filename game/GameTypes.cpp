@@ -33,6 +33,7 @@
 #include "game/track/RotateUP.h"
 #include "game/ui/ScreenFit.h"
 #include "game/ui/run/GUIManager_Scrip.h"
+#include "game/ui/run/RunFeedback.h"
 #include "game/ui/run/SkylineLoop.h"
 
 namespace game {
@@ -71,6 +72,7 @@ void registerGameTypes() {
     engine::registerType<ProgressTexts>("ProgressTexts");
     engine::registerType<ScreenFit>("ScreenFit");
     engine::registerType<SkylineLoop>("SkylineLoop");
+    engine::registerType<RunFeedback>("RunFeedback");
 }
 
 }  // namespace game

@@ -92,9 +92,7 @@ TEST_P(WindowFirstSize, FitsTheDisplayThenOpensAsItWasClosedAndSizeStaysAsGiven)
     EXPECT_GE(y, 0) << "the top is off the screen";
 
     // ---- the next launch opens where the last one was closed.
-    {
-        std::ofstream(remembered) << "40 30 300 500\n";
-    }
+    { std::ofstream(remembered) << "40 30 300 500\n"; }
     r = launch({});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     s = pngSize(work.file("shot.png"));
@@ -112,9 +110,7 @@ TEST_P(WindowFirstSize, FitsTheDisplayThenOpensAsItWasClosedAndSizeStaysAsGiven)
 
     // ---- a place bigger than the display, and one that is not a place.
     for (const char* bad : {"0 0 9000 9000\n", "wide and tall\n"}) {
-        {
-            std::ofstream(remembered) << bad;
-        }
+        { std::ofstream(remembered) << bad; }
         r = launch({});
         ASSERT_EQ(r.exitCode, 0) << r.output;
         s = pngSize(work.file("shot.png"));
