@@ -180,6 +180,8 @@ TEST_P(RunScreens, LoadingRunningPausedAndGameOverEachShowTheirPanel) {
 
     // ---- back to the run, out of life: the game-over panel.
     gui().clickResume();
+    game::GameAttribute::gameAttribute->distance = 137.5f;  // a run that went somewhere
+    game::GameAttribute::gameAttribute->coin = 12;
     game::GameAttribute::gameAttribute->life = 0;
     ASSERT_TRUE(scene->stepUntil([&] { return gui().UI_GameOver->activeSelf(); }, 200));
     scene->step();
@@ -193,6 +195,12 @@ TEST_P(RunScreens, LoadingRunningPausedAndGameOverEachShowTheirPanel) {
     expectChildrenDrawnInPlace(over, *gui().UI_GameOver,
                                {"Title", "ScoreLabel", "Score", "BestLabel", "Best", "CoinsLabel",
                                 "TotalCoins", "Restart", "Exit"});
+    // The first run beats the empty record: its badge, and the run's coins by the total.
+    EXPECT_EQ(gui().txtScore->text, "137");
+    Object* badge = gui().UI_GameOver->findChild("NewBest");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->activeSelf()) << "the first run is a new best";
+    expectChildrenDrawnInPlace(over, *gui().UI_GameOver, {"NewBest", "RunCoins"});
     expectAllOnScreen("gameover");
 }
 

@@ -119,9 +119,9 @@ void RunFeedback::reflect(engine::TypeBuilder<RunFeedback>& b) {
         .field("newBest", &RunFeedback::newBest)
         .field("runCoins", &RunFeedback::runCoins);
     b.check([](RunFeedback& f) {
-        const std::pair<const char*, float> times[] = {
-            {"startFade", f.startFade}, {"restartFade", f.restartFade},
-            {"hitFlashTime", f.hitFlashTime}};
+        const std::pair<const char*, float> times[] = {{"startFade", f.startFade},
+                                                       {"restartFade", f.restartFade},
+                                                       {"hitFlashTime", f.hitFlashTime}};
         for (const auto& [name, seconds] : times)
             if (!(seconds >= 0)) throw engine::CheckFailure{name, "a time is not negative"};
         if (!(f.restartFadeFrom >= 0 && f.restartFadeFrom <= 1))

@@ -24,11 +24,11 @@ class GUIManager_Scrip;
 
 class RunFeedback : public engine::Component {
 public:
-    engine::Ref<GUIManager_Scrip> gui;  // whose panels are watched
-    engine::Ref<engine::Image> fade;    // full screen, the loading panel's colour
-    float startFade = 0.8f;             // seconds, when loading completes
-    float restartFade = 0.35f;          // seconds, after a restart
-    float restartFadeFrom = 0.85f;      // opacity a restart's fade starts from
+    engine::Ref<GUIManager_Scrip> gui;    // whose panels are watched
+    engine::Ref<engine::Image> fade;      // full screen, the loading panel's colour
+    float startFade = 0.8f;               // seconds, when loading completes
+    float restartFade = 0.35f;            // seconds, after a restart
+    float restartFadeFrom = 0.85f;        // opacity a restart's fade starts from
     engine::Ref<engine::Image> hitFlash;  // full screen, its colour's alpha the flash's peak
     float hitFlashTime = 0.3f;            // seconds
     engine::Ref<engine::Object> newBest;  // on the game-over panel
