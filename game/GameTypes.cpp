@@ -32,6 +32,7 @@
 #include "game/track/PointScrip.h"
 #include "game/track/RotateUP.h"
 #include "game/ui/ScreenFit.h"
+#include "game/ui/run/FirstRunHints.h"
 #include "game/ui/run/GUIManager_Scrip.h"
 #include "game/ui/run/RunFeedback.h"
 #include "game/ui/run/SkylineLoop.h"
@@ -73,6 +74,7 @@ void registerGameTypes() {
     engine::registerType<ScreenFit>("ScreenFit");
     engine::registerType<SkylineLoop>("SkylineLoop");
     engine::registerType<RunFeedback>("RunFeedback");
+    engine::registerType<FirstRunHints>("FirstRunHints");
 }
 
 }  // namespace game

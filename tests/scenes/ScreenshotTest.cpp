@@ -165,6 +165,24 @@ TEST_P(RunScreens, LoadingRunningPausedAndGameOverEachShowTheirPanel) {
     }
     expectAllOnScreen("running");
 
+    // ---- a first run: a hint before an obstacle that needs a move not made yet.
+    {
+        engine::World& w = scene->world();
+        const engine::Vec3 at = runner.object().position();
+        Object& bar = w.instantiate(w.assets().templ(w, "track/items/Barrier"),
+                                    engine::Vec3(at.x, 0, at.z + 9), engine::Quat(1, 0, 0, 0));
+        scene->step();
+        Object* hint = w.find("FirstRunHint");
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->activeSelf()) << "no hint before the first obstacle";
+        const Picture hinted = shot("hint");
+        expectDrawnInPlace(hinted, *hint->findChild("Arrow"), 0.01);  // one glyph, a wide row
+        expectDrawnInPlace(hinted, *hint->findChild("Caption"));
+        expectAllOnScreen("hint");
+        bar.setActive(false);
+        w.destroy(bar);
+    }
+
     // ---- the app goes to the background: the run pauses on its panel.
     scene->world().broadcastAppPause(true);
     scene->world().broadcastAppPause(false);
