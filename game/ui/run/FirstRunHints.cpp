@@ -82,11 +82,20 @@ void FirstRunHints::lateUpdate() {
     // ---- the moves the player makes, kept at once.
     int made = 0;
     switch (runner->directInputNow()) {
-        case Direction::Left: made = Left; break;
-        case Direction::Right: made = Right; break;
-        case Direction::Up: made = Jump; break;
-        case Direction::Down: made = Roll; break;
-        default: break;
+        case Direction::Left:
+            made = Left;
+            break;
+        case Direction::Right:
+            made = Right;
+            break;
+        case Direction::Up:
+            made = Jump;
+            break;
+        case Direction::Down:
+            made = Roll;
+            break;
+        default:
+            break;
     }
     if (made && !(done_ & made)) {
         done_ |= made;
@@ -116,8 +125,10 @@ void FirstRunHints::lateUpdate() {
         need = move;
     }
     // A hint only for a move not made yet; either way round will do for a lane.
-    if (need == (Left | Right)) need = (done_ & Left) && (done_ & Right) ? 0 : need;
-    else if (done_ & need) need = 0;
+    if (need == (Left | Right))
+        need = (done_ & Left) && (done_ & Right) ? 0 : need;
+    else if (done_ & need)
+        need = 0;
     if (need != shown_) show(need);
 }
 
