@@ -66,7 +66,12 @@ protected:
                                       "--screenshot",
                                       work.file("shot.png")};
         args.insert(args.end(), extra.begin(), extra.end());
-        return testing_support::run(xvfbRun(), args, {{"SDL_VIDEODRIVER", ""}});
+        // SDL's X11 driver brings in the D-Bus library, whose own allocations
+        // the leak checker of a sanitizer build would report at exit.
+        work.write("lsan.supp", "leak:libdbus-1.so\n");
+        return testing_support::run(
+            xvfbRun(), args,
+            {{"SDL_VIDEODRIVER", ""}, {"LSAN_OPTIONS", "suppressions=" + work.file("lsan.supp")}});
     }
     TempDir data, work;
 };
@@ -78,7 +83,9 @@ TEST_P(WindowFirstSize, FitsTheDisplayThenOpensAsItWasClosedAndSizeStaysAsGiven)
 
     // ---- the first launch: the largest portrait window on this display.
     auto r = launch({});
-    if (r.exitCode == 1) LR_NO_GL("no window under Xvfb: " << r.output);
+    if (r.exitCode == 1 && (r.output.find("cannot open a window") != std::string::npos ||
+                            r.output.find("no display") != std::string::npos))
+        LR_NO_GL("no window under Xvfb: " << r.output);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     Size s = pngSize(work.file("shot.png"));
     EXPECT_EQ(s.width, d.first.width) << d.screen;
