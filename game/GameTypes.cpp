@@ -37,7 +37,11 @@
 #include "game/track/PatternystemScrip.h"
 #include "game/track/PointScrip.h"
 #include "game/track/RotateUP.h"
+#include "game/ui/ScreenFit.h"
+#include "game/ui/run/FirstRunHints.h"
 #include "game/ui/run/GUIManager_Scrip.h"
+#include "game/ui/run/RunFeedback.h"
+#include "game/ui/run/SkylineLoop.h"
 
 namespace game {
 
@@ -79,6 +83,10 @@ void registerGameTypes() {
     engine::registerType<PauseScrip>("PauseScrip");
     engine::registerType<SettingsStore>("SettingsStore");
     engine::registerType<EscapeOverlay>("EscapeOverlay");
+    engine::registerType<ScreenFit>("ScreenFit");
+    engine::registerType<SkylineLoop>("SkylineLoop");
+    engine::registerType<RunFeedback>("RunFeedback");
+    engine::registerType<FirstRunHints>("FirstRunHints");
 }
 
 }  // namespace game

@@ -48,6 +48,7 @@ private:
 
 struct Session {
     AppOptions options;
+    std::filesystem::path dataDir;
     std::unique_ptr<PrefStore> prefs;
     std::unique_ptr<Assets> assets;
     std::unique_ptr<World> world;
@@ -103,8 +104,14 @@ int runWindow(Session& s) {
     }
     WindowOptions wo;
     wo.fullscreen = s.options.fullscreen;
-    wo.width = s.options.windowWidth;
-    wo.height = s.options.windowHeight;
+    // --size as given, and then nothing remembered; without it the window
+    // fits the display, or opens where it was last closed.
+    if (s.options.sizeGiven) {
+        wo.width = s.options.windowWidth;
+        wo.height = s.options.windowHeight;
+    } else {
+        wo.geometryFile = (s.dataDir / "window.txt").string();
+    }
     wo.gles = s.options.gles;
     wo.vsync = !s.options.fixedDt;
     std::string error;
@@ -200,6 +207,7 @@ int runApp(int argc, char** argv) {
     const std::filesystem::path dataDir =
         s.options.dataDir.empty() ? defaultDataDir() : s.options.dataDir;
     LogFile logFile(dataDir);
+    s.dataDir = dataDir;
 
     s.prefs = openSqlitePrefStore(dataDir, appLog());
     if (s.options.printPrefs) {
@@ -215,10 +223,12 @@ int runApp(int argc, char** argv) {
         WorldConfig wc;
         wc.prefs = s.prefs.get();
         wc.assets = s.assets.get();
+        // Headless runs and a fixed frame time repeat exactly: the seed is fixed too.
         wc.seed = s.options.seed.value_or(
-            s.options.headless ? 1
-                               : static_cast<uint64_t>(
-                                     std::chrono::steady_clock::now().time_since_epoch().count()));
+            s.options.headless || s.options.fixedDt
+                ? 1
+                : static_cast<uint64_t>(
+                      std::chrono::steady_clock::now().time_since_epoch().count()));
         s.world = std::make_unique<World>(wc);
         // Made up front, so no system is first created from inside another's hook.
         renderWorldOf(*s.world);

@@ -52,12 +52,13 @@ const char* usageText() {
            "                  [--input FILE] [--watch TYPE.FIELD | --watch "
            "@OBJECT.position|active | --watch @OBJECT/TYPE.FIELD]...\n"
            "                  [--dump FILE] [--screenshot FILE.png] [--prefs] [--help]\n"
-           "  --size     window size in screen coordinates (default 540x960)\n"
+           "  --size     window size in screen coordinates (default: the largest 9:16\n"
+           "             that fits the screen, then the size and place it was closed at)\n"
            "  --gles     draw on an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
            "  --no-ads   no interstitial ads this run (rewarded videos stay: the player\n"
            "             asks for them); the saved setting is left as it is\n"
            "  --dt       fixed frame time; with the window too, frames then run unpaced\n"
-           "             (repeatable pictures with --seed and --screenshot)\n";
+           "             and the seed is 1 unless --seed gives one (repeatable pictures)\n";
 }
 
 std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
@@ -93,6 +94,7 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
                 return fail("--size needs WIDTHxHEIGHT, e.g. 1280x720");
             o.windowWidth = static_cast<int>(w);
             o.windowHeight = static_cast<int>(h);
+            o.sizeGiven = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--scene") {

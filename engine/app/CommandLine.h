@@ -24,8 +24,9 @@ struct AppOptions {
     bool printPrefs = false;
     bool fullscreen = false;
     int windowWidth = 540, windowHeight = 960;  // --size, screen coordinates
-    bool gles = false;                          // an OpenGL ES 3.0 context, as on a phone
-    bool noAds = false;                         // no interstitials this run (the pref untouched)
+    bool sizeGiven = false;  // without --size the window picks its own, and remembers it
+    bool gles = false;       // an OpenGL ES 3.0 context, as on a phone
+    bool noAds = false;      // no interstitials this run (the pref untouched)
     bool help = false;
 };
 

@@ -5,9 +5,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "engine/core/Log.h"
@@ -136,12 +139,81 @@ int FramePacer::sleepRate(int targetFrameRate, bool vsyncPaces, int displayHz) {
     return targetFrameRate > 0 ? targetFrameRate : displayHz;
 }
 
+WindowRect largestPortraitIn(const WindowRect& area) {
+    // Whole multiples of 9 x 16 keep the shape exact.
+    const int unit = std::min(area.width / 9, area.height / 16);
+    if (unit < 1) return area;
+    const int w = unit * 9, h = unit * 16;
+    return {area.x + (area.width - w) / 2, area.y + (area.height - h) / 2, w, h};
+}
+
+std::optional<WindowRect> parseWindowRect(const std::string& text, std::string* why) {
+    std::istringstream in(text);
+    WindowRect r;
+    std::string rest;
+    if (!(in >> r.x >> r.y >> r.width >> r.height) || (in >> rest)) {
+        if (why) *why = "not four whole numbers \"x y width height\"";
+        return std::nullopt;
+    }
+    if (r.width < 1 || r.height < 1 || r.width > 16384 || r.height > 16384) {
+        if (why)
+            *why = "the size " + std::to_string(r.width) + "x" + std::to_string(r.height) +
+                   " is not a window's";
+        return std::nullopt;
+    }
+    return r;
+}
+
+std::string formatWindowRect(const WindowRect& r) {
+    return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+           std::to_string(r.height) + "\n";
+}
+
+WindowRect firstWindowRect(const std::vector<WindowRect>& areas,
+                           const std::optional<WindowRect>& remembered) {
+    if (remembered)
+        for (const WindowRect& a : areas)
+            if (remembered->x >= a.x && remembered->y >= a.y &&
+                remembered->x + remembered->width <= a.x + a.width &&
+                remembered->y + remembered->height <= a.y + a.height)
+                return *remembered;
+    if (areas.empty()) return {0, 0, 540, 960};
+    return largestPortraitIn(areas.front());
+}
+
+namespace {
+
+std::vector<WindowRect> usableAreas() {
+    std::vector<WindowRect> out;
+    const int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0)
+            out.push_back({r.x, r.y, r.w, r.h});
+    }
+    return out;
+}
+
+std::optional<WindowRect> readRemembered(const std::string& file) {
+    std::ifstream in(file);
+    if (!in) return std::nullopt;  // nothing remembered yet
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why;
+    std::optional<WindowRect> r = parseWindowRect(text.str(), &why);
+    if (!r) appLog().write(file + ": " + why + "; opening at the display's size");
+    return r;
+}
+
+}  // namespace
+
 std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::string* error) {
     auto fail = [error](std::string why) -> std::unique_ptr<SdlWindow> {
         if (error) *error = std::move(why);
         return nullptr;
     };
-    if (options.width <= 0 || options.height <= 0)
+    const bool chooseSize = options.width == 0 && options.height == 0;
+    if (!chooseSize && (options.width <= 0 || options.height <= 0))
         return fail("the window size must be positive, not " + std::to_string(options.width) + "x" +
                     std::to_string(options.height));
 
@@ -182,10 +254,33 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int width = options.width, height = options.height;
+    std::optional<WindowRect> remembered;
+    const std::vector<WindowRect> areas = chooseSize ? usableAreas() : std::vector<WindowRect>{};
+    if (chooseSize) {
+        if (!options.geometryFile.empty()) remembered = readRemembered(options.geometryFile);
+        const WindowRect r = firstWindowRect(areas, remembered);
+        if (!remembered || !(r == *remembered)) remembered.reset();
+        x = r.x, y = r.y, width = r.width, height = r.height;
+        w->geometryFile_ = options.geometryFile;
+    }
+    w->window_ = SDL_CreateWindow(options.title.c_str(), x, y, width, height, flags);
     if (!w->window_) return fail("cannot create the window: " + sdlError());
     w->windowId_ = SDL_GetWindowID(w->window_);
+    // The title bar and frame come on top of the size: a window that would
+    // then reach past the usable area is made smaller to fit, frame and all.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (chooseSize && !remembered && !areas.empty() &&
+        SDL_GetWindowBordersSize(w->window_, &top, &left, &bottom, &right) == 0 &&
+        top + bottom > 0) {
+        const WindowRect& a = areas.front();
+        const WindowRect inner = largestPortraitIn(
+            {a.x + left, a.y + top, a.width - left - right, a.height - top - bottom});
+        SDL_SetWindowSize(w->window_, inner.width, inner.height);
+        SDL_SetWindowPosition(w->window_, inner.x, inner.y);
+    }
+    if (!options.fullscreen) w->noteGeometry();
 
     w->context_ = SDL_GL_CreateContext(w->window_);
     const char* profile = options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3";
@@ -202,7 +297,24 @@ std::unique_ptr<SdlWindow> SdlWindow::open(const WindowOptions& options, std::st
     return w;
 }
 
+void SdlWindow::noteGeometry() {
+    if (!window_ || fullscreen()) return;
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+    WindowRect r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.width, &r.height);
+    windowed_ = r;
+}
+
+void SdlWindow::rememberGeometry() {
+    if (geometryFile_.empty() || !windowed_) return;
+    std::ofstream out(geometryFile_, std::ios::trunc);
+    if (!(out << formatWindowRect(*windowed_)))
+        appLog().write("cannot remember the window's place in " + geometryFile_);
+}
+
 SdlWindow::~SdlWindow() {
+    rememberGeometry();
     for (void* c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c));
     if (controllersInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context_) SDL_GL_DeleteContext(context_);
@@ -260,6 +372,10 @@ WindowEvents SdlWindow::poll(Input& input) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                         ev.resized = true;
                         sizes = sizesOf(window_);
+                        noteGeometry();
+                        break;
+                    case SDL_WINDOWEVENT_MOVED:
+                        noteGeometry();
                         break;
                     default:
                         break;

@@ -6,6 +6,7 @@
 // engine code.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,34 @@ struct SDL_Window;
 
 namespace engine {
 
+// A window's place on the desktop, in screen coordinates.
+struct WindowRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const WindowRect&) const = default;
+};
+
+// The largest 9:16 (portrait) size that fits the area, centred in it. An
+// area too small for any gives the whole area.
+WindowRect largestPortraitIn(const WindowRect& area);
+
+// A remembered window, one line "x y width height"; nullopt with *why set
+// when the text is not that, or the size is not positive.
+std::optional<WindowRect> parseWindowRect(const std::string& text, std::string* why);
+std::string formatWindowRect(const WindowRect& r);
+
+// Where the first window opens: the remembered place when it still fits one
+// of the usable areas (a display's, less its panels), else the largest
+// portrait size on the first area.
+WindowRect firstWindowRect(const std::vector<WindowRect>& usableAreas,
+                           const std::optional<WindowRect>& remembered);
+
 struct WindowOptions {
-    int width = 540, height = 960;  // window size in screen coordinates; portrait by default
+    // Window size in screen coordinates; 0 x 0: the remembered window, or the
+    // largest portrait size that fits the display's usable area.
+    int width = 0, height = 0;
+    // Where the window's size and place are remembered across launches
+    // ("" remembers nothing). Read when the size is 0 x 0, written at close.
+    std::string geometryFile;
     bool resizable = true;
     bool fullscreen = false;  // desktop fullscreen (no mode change)
     bool vsync = true;
@@ -115,6 +142,9 @@ public:
     // closing gains nothing from the unload, and the leak checker then sees
     // only our own code. Call once a window is open.
     static void keepDriverLoadedUntilExit();
+    // Writes the window's last windowed size and place to the geometry file,
+    // if there is one; a failure is logged. Called by the destructor too.
+    void rememberGeometry();
     // Monotonic real time in seconds since the window was opened.
     double seconds() const;
     // Sleeps so that frames keep to a target frame rate (Time::targetFrameRate:
@@ -134,7 +164,12 @@ private:
     void controllerButton(Input& input, int button, bool down);
     void controllerAxis(Input& input, int axis, int value);
 
+    // The place of the window while it is not fullscreen, as last seen.
+    void noteGeometry();
+
     SDL_Window* window_ = nullptr;
+    std::string geometryFile_;
+    std::optional<WindowRect> windowed_;
     void* context_ = nullptr;  // SDL_GLContext
     uint32_t windowId_ = 0;
     bool sdlVideoInit_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +16,11 @@
 
 #include "engine/audio/AudioClip.h"
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -23,6 +30,38 @@ constexpr size_t kStreamFrames = 8192;  // per buffer: 4 x 8192 frames is 0.7 s 
 constexpr float kReferenceDistance = 1.0f;
 constexpr float kMaxDistance = 500.0f;
 constexpr float kEfxReferenceHz = 5000.0f;  // where EFX's low-pass sets its GAINHF
+
+// While a device is being opened, what the sound libraries print on the
+// standard error (ALSA's and OpenAL's complaints that there is no card) goes
+// nowhere: the backend says in one line of its own what came of it.
+class QuietLibraries {
+public:
+    QuietLibraries() {
+        // OpenAL Soft's own log, unless the user asked for it.
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+#if defined(__unix__) || defined(__APPLE__)
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, 2);
+        if (null >= 0) close(null);
+#endif
+    }
+    ~QuietLibraries() {
+#if defined(__unix__) || defined(__APPLE__)
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, 2);
+            close(saved_);
+        }
+#endif
+    }
+    QuietLibraries(const QuietLibraries&) = delete;
+    QuietLibraries& operator=(const QuietLibraries&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 // Our world is left-handed (z forward); OpenAL's is right-handed (-z forward).
 void toAl(const Vec3& v, float out[3]) {
@@ -237,13 +276,16 @@ OpenAlBackend::~OpenAlBackend() = default;
 
 std::unique_ptr<OpenAlBackend> OpenAlBackend::open(const std::string& device, std::string* error) {
     auto impl = std::make_unique<Impl>();
-    impl->device = alcOpenDevice(device.empty() ? nullptr : device.c_str());
+    {
+        const QuietLibraries quiet;
+        impl->device = alcOpenDevice(device.empty() ? nullptr : device.c_str());
+        if (impl->device && !impl->start(nullptr, error)) return nullptr;
+    }
     if (!impl->device) {
         *error = device.empty() ? "the default device cannot be opened"
                                 : "the device \"" + device + "\" cannot be opened";
         return nullptr;
     }
-    if (!impl->start(nullptr, error)) return nullptr;
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));
 }
 

@@ -120,6 +120,45 @@ TEST_P(MenuScreens, EachPanelThePopupAndAnOpenedBoxShowTheirWidgets) {
     expectAllOnScreen("info");
 }
 
+struct MenuSize {
+    int width, height;
+};
+
+class MenuSizes : public ::testing::TestWithParam<MenuSize> {};
+
+// Upright, long and wide screens: the main panel's widgets all on the screen,
+// each in its own place, the title and its line clear of the buttons.
+TEST_P(MenuSizes, TheMainPanelFitsTheScreenWithTheTitleClearOfTheButtons) {
+    const MenuSize size = GetParam();
+    RunScene scene(Profile::Core33, size.width, size.height, "Main");
+    if (!scene.unavailable().empty()) LR_NO_GL(scene.unavailable());
+    scene.step(45);
+    ASSERT_TRUE(UIMainScrip::instance);
+    UIMainScrip::instance->clickReceiveLootBox();
+    scene.step(2);
+    Object& panel = *UIMainScrip::instance->obj_Main;
+    const Picture main = scene.draw();
+    main.write(shotPath("menu-main-" + std::to_string(size.width) + "x" +
+                        std::to_string(size.height) + ".png"));
+    sceneshot::expectAllOnScreen(scene.world(), {float(size.width), float(size.height)}, "main");
+    for (const char* name : {"Title", "Play", "Shop", "LootBoxes", "Info"})
+        sceneshot::expectDrawnInPlace(scene, scene.draw(), *panel.findChild(name), 7);
+    for (const char* top : {"Title", "Tagline", "TitleBack"})
+        for (const char* button : {"Play", "Shop", "LootBoxes", "Info"}) {
+            const ScreenRect a = engine::widgetRectOf(*panel.findChild(top));
+            const ScreenRect b = engine::widgetRectOf(*panel.findChild(button));
+            EXPECT_LT(b.max().y, a.min.y) << button << " reaches up into " << top;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MenuSizes,
+                         ::testing::Values(MenuSize{540, 960}, MenuSize{1280, 720},
+                                           MenuSize{360, 800}),
+                         [](const auto& test) {
+                             return std::to_string(test.param.width) + "x" +
+                                    std::to_string(test.param.height);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Profiles, MenuScreens, ::testing::Values(Profile::Core33, Profile::Es30),
                          [](const auto& test) { return std::string(profileName(test.param)); });
 

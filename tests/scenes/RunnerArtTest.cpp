@@ -160,6 +160,28 @@ TEST(RunnerArt, ClipsKeepTheBodyAboveTheRoadAndTheRollUnderTheBar) {
     }
 }
 
+// The second jump reads as a jump: the runner stays upright, its own size,
+// over its own footprint, rather than tumbling off toward the horizon.
+TEST(RunnerArt, TheSecondJumpStaysUprightAndInPlace) {
+    engine::World world;
+    engine::Object& runner = copyOf(world, "runner/Runner");
+    const engine::Bounds standing = drawnBounds(runner);
+    const auto& clip =
+        world.assets().get<engine::AnimationClip>("anim/runner/SecondJump.clip.json");
+    engine::Object* head = runner.findChild("Hips/Torso/Head");
+    engine::Object* hips = runner.findChild("Hips");
+    ASSERT_TRUE(head && hips);
+    for (float t = 0; t <= clip.length + 1e-4f; t += 0.01f) {
+        pose(runner, clip, t);
+        const engine::Bounds b = drawnBounds(runner);
+        EXPECT_GT(head->position().y, hips->position().y + 0.3f) << "upside down at " << t;
+        EXPECT_NEAR((b.min.z + b.max.z) / 2, (standing.min.z + standing.max.z) / 2, 0.35f)
+            << "drifts along the road at " << t;
+        EXPECT_NEAR(hips->localScale().y, 1, 1e-4f) << "shrinks at " << t;
+        EXPECT_LT(b.max.y, 2.6f) << "taller than a jump at " << t;
+    }
+}
+
 TEST(RunnerSkins, EverySkinDressesEveryPartWithMaterialsThatLoad) {
     engine::World world;
     engine::Object& runner = copyOf(world, "runner/Runner");

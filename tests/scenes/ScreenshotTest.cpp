@@ -165,6 +165,24 @@ TEST_P(RunScreens, LoadingRunningPausedAndGameOverEachShowTheirPanel) {
     }
     expectAllOnScreen("running");
 
+    // ---- a first run: a hint before an obstacle that needs a move not made yet.
+    {
+        engine::World& w = scene->world();
+        const engine::Vec3 at = runner.object().position();
+        Object& bar = w.instantiate(w.assets().templ(w, "track/items/Barrier"),
+                                    engine::Vec3(at.x, 0, at.z + 9), engine::Quat(1, 0, 0, 0));
+        scene->step();
+        Object* hint = w.find("FirstRunHint");
+        ASSERT_NE(hint, nullptr);
+        ASSERT_TRUE(hint->activeSelf()) << "no hint before the first obstacle";
+        const Picture hinted = shot("hint");
+        expectDrawnInPlace(hinted, *hint->findChild("Arrow"), 0.01);  // one glyph, a wide row
+        expectDrawnInPlace(hinted, *hint->findChild("Caption"));
+        expectAllOnScreen("hint");
+        bar.setActive(false);
+        w.destroy(bar);
+    }
+
     // ---- the app goes to the background: the run pauses on its panel.
     scene->world().broadcastAppPause(true);
     scene->world().broadcastAppPause(false);
@@ -180,6 +198,8 @@ TEST_P(RunScreens, LoadingRunningPausedAndGameOverEachShowTheirPanel) {
 
     // ---- back to the run, out of life: the game-over panel.
     gui().clickResume();
+    game::GameAttribute::gameAttribute->distance = 137.5f;  // a run that went somewhere
+    game::GameAttribute::gameAttribute->coin = 12;
     game::GameAttribute::gameAttribute->life = 0;
     ASSERT_TRUE(scene->stepUntil([&] { return gui().UI_GameOver->activeSelf(); }, 200));
     scene->step();
@@ -193,6 +213,12 @@ TEST_P(RunScreens, LoadingRunningPausedAndGameOverEachShowTheirPanel) {
     expectChildrenDrawnInPlace(over, *gui().UI_GameOver,
                                {"Title", "ScoreLabel", "Score", "BestLabel", "Best", "CoinsLabel",
                                 "TotalCoins", "Restart", "Exit"});
+    // The first run beats the empty record: its badge, and the run's coins by the total.
+    EXPECT_EQ(gui().txtScore->text, "137");
+    Object* badge = gui().UI_GameOver->findChild("NewBest");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_TRUE(badge->activeSelf()) << "the first run is a new best";
+    expectChildrenDrawnInPlace(over, *gui().UI_GameOver, {"NewBest", "RunCoins"});
     expectAllOnScreen("gameover");
 }
 
@@ -267,6 +293,46 @@ TEST_F(WindowApp, AFixedFrameTimeMakesTheSameFramesOnEitherProfile) {
         EXPECT_EQ(png.height, 480) << profile;
         EXPECT_GT(png.lumaSpread(), 8) << profile << ": blank";
     }
+}
+
+TEST_F(WindowApp, AFixedFrameTimeAloneFixesTheSeedToo) {
+    // The menu's dancers pick their moves at random: the picture shows the seed.
+    auto shoot = [&](const std::string& name, std::vector<std::string> extra) {
+        std::vector<std::string> args{"--scene",      "Main",         "--frames", "90",
+                                      "--dt",         "0.05",         "--size",   "270x480",
+                                      "--screenshot", work.file(name)};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const auto r = runGame(args);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return bytesOf(work.file(name));
+    };
+    const std::string first = shoot("a.png", {}), second = shoot("b.png", {});
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(first == second) << "two runs with --dt and no --seed drew different frames";
+    EXPECT_TRUE(first == shoot("one.png", {"--seed", "1"})) << "the seed --dt implies is 1";
+    EXPECT_FALSE(first == shoot("other.png", {"--seed", "2"}))
+        << "the picture does not show the seed";
+}
+
+TEST_F(WindowApp, WithNoSoundDeviceTheLogHasOurOneLineAndNoneOfTheLibraries) {
+    // A card that does not exist: ALSA and OpenAL would each have their say.
+    testing_support::TempDir assets;
+    assets.write("scenes/Quiet.json", R"({"objects": []})");
+    const auto q =
+        testing_support::run(testing_support::lanerunnerPath(),
+                             {"--assets", assets.path(), "--data-dir", data.path(), "--scene",
+                              "Quiet", "--frames", "2", "--dt", "0.05", "--size", "64x64"},
+                             {{"SDL_VIDEODRIVER", "offscreen"},
+                              {"ALSOFT_DRIVERS", "alsa"},
+                              {"ALSA_CARD", "no-such-card"},
+                              {"ALSOFT_LOGLEVEL", ""}});
+    ASSERT_EQ(q.exitCode, 0) << q.output;
+    const std::string line = "audio: no sound device";
+    const size_t at = q.output.find(line);
+    EXPECT_NE(at, std::string::npos) << q.output;
+    EXPECT_EQ(q.output.find(line, at + 1), std::string::npos) << "said twice:\n" << q.output;
+    EXPECT_EQ(q.output.find("ALSA lib"), std::string::npos) << q.output;
+    EXPECT_EQ(q.output.find("AL lib"), std::string::npos) << q.output;
 }
 
 // A run scene in small: the track has nothing to lay, so it is loaded within

@@ -86,7 +86,10 @@ protected:
 
     void SetUp() override {
         std::string error;
-        window = SdlWindow::open(WindowOptions{}, &error);
+        WindowOptions o;
+        o.width = 540;
+        o.height = 960;
+        window = SdlWindow::open(o, &error);
         if (!window) LR_NO_GL("cannot open a window here: " << error);
         windowId = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
         ASSERT_NE(windowId, 0u);
@@ -541,3 +544,46 @@ TEST(NoDisplayReason, NeedsADisplayOrAVideoDriverChosenOnPurpose) {
 }
 
 }  // namespace
+
+TEST(WindowPlace, TheLargestPortraitWindowThatFitsIsCentredInTheArea) {
+    const struct {
+        WindowRect area, want;
+    } cases[] = {
+        {{0, 0, 1366, 768}, {467, 0, 432, 768}},         // a laptop: the height decides
+        {{0, 0, 2560, 1440}, {875, 0, 810, 1440}},       // a large screen
+        {{0, 32, 1920, 1048}, {667, 36, 585, 1040}},     // a panel on top: whole 9 x 16 steps
+        {{1920, 0, 1080, 1920}, {1920, 0, 1080, 1920}},  // a second screen held upright
+        {{0, 0, 400, 1200}, {2, 248, 396, 704}},         // narrow: the width decides
+        {{0, 0, 8, 8}, {0, 0, 8, 8}},                    // smaller than one step: the whole area
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(largestPortraitIn(c.area), c.want) << c.area.width << "x" << c.area.height;
+}
+
+TEST(WindowPlace, ARememberedPlaceIsUsedOnlyWhileItFitsAUsableArea) {
+    const std::vector<WindowRect> areas{{0, 0, 1366, 768}, {1366, 0, 1920, 1080}};
+    const struct {
+        std::optional<WindowRect> remembered;
+        WindowRect want;
+    } cases[] = {
+        {std::nullopt, {467, 0, 432, 768}},
+        {WindowRect{100, 50, 300, 500}, {100, 50, 300, 500}},
+        {WindowRect{1500, 10, 800, 1000}, {1500, 10, 800, 1000}},  // on the second screen
+        {WindowRect{1000, 0, 540, 960}, {467, 0, 432, 768}},       // taller than either
+        {WindowRect{-50, 0, 300, 500}, {467, 0, 432, 768}},        // off the left edge
+    };
+    for (const auto& c : cases) EXPECT_EQ(firstWindowRect(areas, c.remembered), c.want);
+    EXPECT_EQ(firstWindowRect({}, std::nullopt), (WindowRect{0, 0, 540, 960})) << "no display";
+}
+
+TEST(WindowPlace, TheRememberedLineReadsBackAndBadLinesSayWhy) {
+    const WindowRect r{-20, 35, 432, 768};
+    std::string why;
+    EXPECT_EQ(parseWindowRect(formatWindowRect(r), &why), r);
+    for (const char* bad :
+         {"", "1 2 3", "1 2 3 4 5", "a b c d", "0 0 0 100", "0 0 100 -4", "0 0 20000 100"}) {
+        why.clear();
+        EXPECT_EQ(parseWindowRect(bad, &why), std::nullopt) << bad;
+        EXPECT_FALSE(why.empty()) << bad;
+    }
+}
