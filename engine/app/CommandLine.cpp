@@ -47,13 +47,15 @@ std::string writableFile(const std::string& file) {
 
 const char* usageText() {
     return "usage: lanerunner [--scene NAME] [--data-dir DIR] [--assets DIR] [--fullscreen]\n"
-           "                  [--size WIDTHxHEIGHT] [--gles]\n"
+           "                  [--size WIDTHxHEIGHT] [--gles] [--quality High|Fast|Auto]\n"
            "                  [--headless] [--frames N] [--dt SECONDS] [--seed K]\n"
            "                  [--input FILE] [--watch TYPE.FIELD | --watch "
            "@OBJECT.position|active | --watch @OBJECT/TYPE.FIELD]...\n"
            "                  [--dump FILE] [--screenshot FILE.png] [--prefs] [--help]\n"
            "  --size     window size in screen coordinates (default 540x960)\n"
            "  --gles     draw on an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
+           "  --quality  High: real-time shadows, multisampling on a GPU; Fast: baked\n"
+           "             shadows; Auto (default): Fast on a software rasteriser\n"
            "  --dt       fixed frame time; with the window too, frames then run unpaced\n"
            "             (repeatable pictures with --seed and --screenshot)\n";
 }
@@ -81,6 +83,11 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
             o.fullscreen = true;
         } else if (a == "--gles") {
             o.gles = true;
+        } else if (a == "--quality") {
+            const std::optional<RenderQuality> q =
+                value(&v) ? qualityFromName(v) : std::optional<RenderQuality>();
+            if (!q) return fail("--quality needs High, Fast or Auto");
+            o.quality = q;
         } else if (a == "--size") {
             int64_t w = 0, h = 0;
             const auto x = value(&v) ? v.find('x') : std::string::npos;

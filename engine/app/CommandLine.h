@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderQuality.h"
+
 namespace engine {
 
 struct AppOptions {
@@ -25,6 +27,7 @@ struct AppOptions {
     bool fullscreen = false;
     int windowWidth = 540, windowHeight = 960;  // --size, screen coordinates
     bool gles = false;                          // an OpenGL ES 3.0 context, as on a phone
+    std::optional<RenderQuality> quality;       // --quality: this run only; else the stored one
     bool help = false;
 };
 
