@@ -9,27 +9,32 @@ namespace engine {
 
 bool isGroundPiece(const MeshRenderer& r) {
     if (!r.receiveShadows || r.castShadows || !r.mesh) return false;
-    const Vec3 size = r.mesh.bounds().size() * glm::abs(r.localScale);
-    return size.x >= kGroundAspect * size.y && size.z >= kGroundAspect * size.y && size.x > 0 &&
-           size.z > 0;
+    // In world metres along the piece's own axes.
+    const Mat4 m = r.drawMatrix();
+    const Vec3 size =
+        r.mesh.bounds().size() *
+        Vec3(glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2])));
+    return size.x >= kGroundMinSide && size.z >= kGroundMinSide &&
+           size.x >= kGroundAspect * size.y && size.z >= kGroundAspect * size.y;
 }
 
 uint8_t LightMap::at(float x, float z) const {
     if (width <= 0 || height <= 0) return 255;
-    const float cx = (x - origin.x) / texelMetres, cz = (z - origin.y) / texelMetres;
+    const float cx = (x - origin.x) / texel.x, cz = (z - origin.y) / texel.y;
     if (!(cx >= 0 && cz >= 0 && cx < static_cast<float>(width) && cz < static_cast<float>(height)))
         return 255;
     return texels[static_cast<size_t>(cz) * static_cast<size_t>(width) + static_cast<size_t>(cx)];
 }
 
 void layoutLightMap(const Bounds& pieceBounds, float margin, float texelMetres, int maxSide,
-                    LightMap& map) {
-    const Vec2 low = Vec2(pieceBounds.min.x, pieceBounds.min.z) - Vec2(margin);
-    const Vec2 extent = Vec2(pieceBounds.size().x, pieceBounds.size().z) + Vec2(2 * margin);
-    const float longest = std::max(extent.x, extent.y);
-    map.texelMetres = std::max(texelMetres, longest / static_cast<float>(std::max(maxSide, 1)));
-    map.width = std::max(1, static_cast<int>(std::ceil(extent.x / map.texelMetres)));
-    map.height = std::max(1, static_cast<int>(std::ceil(extent.y / map.texelMetres)));
+                    LightMap& map, Vec2 unitMetres) {
+    const Vec2 unit = glm::max(unitMetres, Vec2(1e-6f));
+    const Vec2 low = Vec2(pieceBounds.min.x, pieceBounds.min.z) - Vec2(margin) / unit;
+    const Vec2 extent = Vec2(pieceBounds.size().x, pieceBounds.size().z) + Vec2(2 * margin) / unit;
+    const float side = static_cast<float>(std::max(maxSide, 1));
+    map.texel = glm::max(Vec2(texelMetres) / unit, extent / side);
+    map.width = std::max(1, static_cast<int>(std::ceil(extent.x / map.texel.x)));
+    map.height = std::max(1, static_cast<int>(std::ceil(extent.y / map.texel.y)));
     map.origin = low;
     map.texels.assign(static_cast<size_t>(map.width) * static_cast<size_t>(map.height), 255);
 }
@@ -64,12 +69,13 @@ bool shadowReaches(const Bounds& casterBounds, const Mat4& toPiece, const Vec3& 
 
 void bakeCaster(const MeshData& mesh, const Mat4& toPiece, const Vec3& light, LightMap& map) {
     if (map.width <= 0 || !(light.y < 0)) return;
-    const float perTexel = 1.0f / map.texelMetres;
+    const Vec2 perTexel = 1.0f / map.texel;
     const bool mirrored = glm::determinant(glm::mat3(toPiece)) < 0;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
         Vec3 p[3];
         for (int k = 0; k < 3; ++k)
-            p[k] = Vec3(toPiece * Vec4(mesh.vertices[mesh.indices[i + static_cast<size_t>(k)]].position, 1));
+            p[k] = Vec3(toPiece *
+                        Vec4(mesh.vertices[mesh.indices[i + static_cast<size_t>(k)]].position, 1));
         if (p[0].y <= 0 && p[1].y <= 0 && p[2].y <= 0) continue;
         // Toward the light: its outward normal (a mirror turns the winding) against the light.
         const Vec3 n = glm::cross(p[1] - p[0], p[2] - p[0]) * (mirrored ? -1.0f : 1.0f);
@@ -77,7 +83,8 @@ void bakeCaster(const MeshData& mesh, const Mat4& toPiece, const Vec3& light, Li
         // In texel units; centres sit at half texels.
         Vec2 q[3];
         for (int k = 0; k < 3; ++k) q[k] = (flatten(p[k], light) - map.origin) * perTexel;
-        const float area = (q[1].x - q[0].x) * (q[2].y - q[0].y) - (q[1].y - q[0].y) * (q[2].x - q[0].x);
+        const float area =
+            (q[1].x - q[0].x) * (q[2].y - q[0].y) - (q[1].y - q[0].y) * (q[2].x - q[0].x);
         if (std::abs(area) < 1e-6f) continue;
         const float sign = area > 0 ? 1.0f : -1.0f;
         const Vec2 low = glm::min(q[0], glm::min(q[1], q[2]));

@@ -10,9 +10,12 @@ namespace engine {
 
 const char* qualityName(RenderQuality q) {
     switch (q) {
-    case RenderQuality::High: return "High";
-    case RenderQuality::Fast: return "Fast";
-    case RenderQuality::Auto: break;
+        case RenderQuality::High:
+            return "High";
+        case RenderQuality::Fast:
+            return "Fast";
+        case RenderQuality::Auto:
+            break;
     }
     return "Auto";
 }

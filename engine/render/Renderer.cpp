@@ -208,6 +208,7 @@ struct Renderer::Impl {
     struct OnPiece {
         const MeshRenderer* caster;
         Mat4 toPiece;  // the caster's mesh space to the piece's
+        Mat4 place;    // its world matrix less the piece's position: metres, for stillness
         int stillFrames;
         uint32_t near;  // index into nearCasters this frame
     };
@@ -750,7 +751,8 @@ void Renderer::Impl::updateGround(const RenderWorld& rw, const CameraView& mainV
         if (g.meshSerial != (r->mesh.model ? reinterpret_cast<uintptr_t>(r->mesh.model) : 1) ||
             g.layout.width == 0) {
             g.meshSerial = r->mesh.model ? reinterpret_cast<uintptr_t>(r->mesh.model) : 1;
-            layoutLightMap(b, kLightMapMargin, kLightTexelMetres, kLightMapMaxSide, g.layout);
+            layoutLightMap(b, kLightMapMargin, kLightTexelMetres, kLightMapMaxSide, g.layout,
+                           Vec2(glm::length(Vec3(m[0])), glm::length(Vec3(m[2]))));
             g.layout.texels.clear();
             g.layout.texels.shrink_to_fit();
             g.baked.clear();
@@ -764,14 +766,15 @@ void Renderer::Impl::updateGround(const RenderWorld& rw, const CameraView& mainV
             const NearCaster& c = nearCasters[i];
             const Mat4 toPiece = toLocal * c.matrix;
             if (!shadowReaches(c.bounds, toPiece, g.lightLocal, g.layout)) continue;
+            Mat4 place = c.matrix;
+            place[3] -= Vec4(Vec3(m[3]), 0);
             int still = 0;
             const auto before = std::lower_bound(
                 g.seen.begin(), g.seen.end(), c.r,
                 [](const OnPiece& o, const MeshRenderer* p) { return o.caster < p; });
-            if (before != g.seen.end() && before->caster == c.r &&
-                samePlace(before->toPiece, toPiece))
+            if (before != g.seen.end() && before->caster == c.r && samePlace(before->place, place))
                 still = before->stillFrames + 1;
-            onPiece.push_back({c.r, toPiece, still, i});
+            onPiece.push_back({c.r, toPiece, place, still, i});
             ++nearCasters[i].pieces;
         }
         std::sort(onPiece.begin(), onPiece.end(),
@@ -785,7 +788,7 @@ void Renderer::Impl::updateGround(const RenderWorld& rw, const CameraView& mainV
         for (const OnPiece& o : g.seen) {
             if (o.stillFrames < kStillFrames) continue;
             same = same && stillCount < g.baked.size() && g.baked[stillCount].caster == o.caster &&
-                   samePlace(g.baked[stillCount].toPiece, o.toPiece);
+                   samePlace(g.baked[stillCount].place, o.place);
             ++stillCount;
         }
         same = same && stillCount == g.baked.size() && (g.texture || stillCount == 0);
@@ -801,7 +804,7 @@ void Renderer::Impl::updateGround(const RenderWorld& rw, const CameraView& mainV
             const auto in = std::lower_bound(
                 g.baked.begin(), g.baked.end(), o.caster,
                 [](const OnPiece& x, const MeshRenderer* p) { return x.caster < p; });
-            if (in != g.baked.end() && in->caster == o.caster && samePlace(in->toPiece, o.toPiece))
+            if (in != g.baked.end() && in->caster == o.caster && samePlace(in->place, o.place))
                 ++nearCasters[o.near].bakedOn;
         }
     }
@@ -816,7 +819,7 @@ void Renderer::Impl::bakePiece(GroundPiece& g) {
     bakeMap.width = g.layout.width;
     bakeMap.height = g.layout.height;
     bakeMap.origin = g.layout.origin;
-    bakeMap.texelMetres = g.layout.texelMetres;
+    bakeMap.texel = g.layout.texel;
     bakeMap.texels.assign(static_cast<size_t>(bakeMap.width) * static_cast<size_t>(bakeMap.height),
                           255);
     for (const OnPiece& o : g.baked) {
