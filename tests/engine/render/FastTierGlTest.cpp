@@ -164,7 +164,8 @@ TEST_P(FastTierGl, TheTierTheWorldAsksForIsDrawnFromTheNextFrame) {
               high.at(s.viewport(shaded + Vec3(0, 0, -2.2f))).sum() * 0.8);
     renderWorldOf(s.world).setQuality(RenderQuality::Auto);
     draw(s, 1);
-    EXPECT_EQ(renderer->stats().quality, resolveQuality(RenderQuality::Auto, renderer->glRenderer()));
+    EXPECT_EQ(renderer->stats().quality,
+              resolveQuality(RenderQuality::Auto, renderer->glRenderer()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FastTierGl, ::testing::Values(Profile::Core33, Profile::Es30),

@@ -65,8 +65,8 @@ TEST(GroundShadow, ABoxDarkensItsFootprintAndItsShadowDownTheLightAndNothingElse
         float x, z;
         bool shadowed;
     } samples[] = {
-        {0, 0, true},     {1.2f, 0, true},    {1.4f, 0.3f, true}, {-0.3f, -0.3f, true},
-        {1.7f, 0, false}, {-0.8f, 0, false},  {0, 0.8f, false},   {0, -0.8f, false},
+        {0, 0, true},      {1.2f, 0, true},   {1.4f, 0.3f, true}, {-0.3f, -0.3f, true},
+        {1.7f, 0, false},  {-0.8f, 0, false}, {0, 0.8f, false},   {0, -0.8f, false},
         {-1.2f, 0, false}, {5, 5, false},
     };
     for (const auto& s : samples)
