@@ -511,19 +511,22 @@ GLuint Renderer::Impl::textureFor(const TextureImage& t) {
     GpuTexture& g = textures[t.serial()];
     g.lastUsed = frame;
     if (g.name) return g.name;
-    // GL's first row is the bottom one (v = 0); the picture's is its top.
-    const size_t row = static_cast<size_t>(t.width()) * 4;
-    std::vector<uint8_t> flipped(t.rgba().size());
-    for (int y = 0; y < t.height(); ++y)
-        std::copy_n(&t.rgba()[static_cast<size_t>(y) * row], row,
-                    &flipped[static_cast<size_t>(t.height() - 1 - y) * row]);
     glGenTextures(1, &g.name);
     glBindTexture(GL_TEXTURE_2D, g.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Display values, as the lit shader mixes pictures in display space; one
     // mip level a pixel (a software rasteriser pays for every texel read).
+    // GL's first row is the bottom one (v = 0), the picture's its top: row by
+    // row, with no flipped copy.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 flipped.data());
+                 nullptr);
+    const std::vector<uint8_t>& rgba = t.rgba();
+    const size_t row = static_cast<size_t>(t.width()) * 4;
+    for (int y = 0; y < t.height(); ++y)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, t.height() - 1 - y, t.width(), 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, &rgba[static_cast<size_t>(y) * row]);
+    // The GPU holds it now; a picture read from a file is read again if ever needed.
+    t.releasePixels();
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
