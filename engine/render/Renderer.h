@@ -75,7 +75,7 @@ struct RenderStats {
     int batches = 0;    // instanced mesh draws, all cameras
     int instances = 0;  // mesh instances drawn, all cameras
     int culled = 0;     // renderers outside a camera's view, summed over cameras
-    int shadowDrawCalls = 0;
+    int shadowDrawCalls = 0;  // High: into the shadow map; Fast: flattened casters
     int shadowCasters = 0;
     int particles = 0;
     int lineSegments = 0;
