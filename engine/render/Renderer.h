@@ -71,10 +71,10 @@ struct RendererOptions {
 // What the last render() did (for tests and benchmarks).
 struct RenderStats {
     int cameras = 0;
-    int drawCalls = 0;  // colour passes, all cameras (sky, batches, particles, lines)
-    int batches = 0;    // instanced mesh draws, all cameras
-    int instances = 0;  // mesh instances drawn, all cameras
-    int culled = 0;     // renderers outside a camera's view, summed over cameras
+    int drawCalls = 0;        // colour passes, all cameras (sky, batches, particles, lines)
+    int batches = 0;          // instanced mesh draws, all cameras
+    int instances = 0;        // mesh instances drawn, all cameras
+    int culled = 0;           // renderers outside a camera's view, summed over cameras
     int shadowDrawCalls = 0;  // High: into the shadow map; Fast: flattened casters
     int shadowCasters = 0;
     int particles = 0;
