@@ -36,9 +36,10 @@ using nlohmann::json;
 
 // ---------------------------------------------------------------- goals
 
-constexpr double kGoalFps = 120;
+constexpr double kGoalFps = 120;     // the tier asked (Auto: Fast on llvmpipe)
+constexpr double kGoalHighFps = 60;  // the High tier, a reference for GPUs
 constexpr double kGoalP99OverMedian = 1.5;
-constexpr double kGoalPeakMb = 200;
+constexpr double kGoalPeakMb = 150;
 constexpr double kGoalFirstFrameMs = 400;
 constexpr double kGoalLoadingSeconds = 2.5;
 
@@ -46,9 +47,11 @@ constexpr double kGoalLoadingSeconds = 2.5;
 
 struct Options {
     std::string game, shim, assets, scene = "GamePlay", keep;
-    int frames = 600;     // running frames measured after loading, at most
-    double seconds = 20;  // and at most this long, for a slow renderer
-    int settle = 30;      // frames skipped after loadingComplete (the runner spawns)
+    std::string quality = "Auto";  // the tier the goals are measured on
+    bool highReference = true;     // and a run of the High tier, offscreen
+    int frames = 600;              // running frames measured after loading, at most
+    double seconds = 20;           // and at most this long, for a slow renderer
+    int settle = 30;               // frames skipped after loadingComplete (the runner spawns)
     int firstFrameRuns = 3;
     bool offscreen = true, xvfb = true;
     double timeoutSeconds = 240;
@@ -58,7 +61,7 @@ const char* kUsage =
     "usage: window_bench --game LANERUNNER --shim LIBFRAMECLOCK.so [--assets DIR]\n"
     "                    [--scene NAME] [--frames N] [--seconds S] [--settle N]\n"
     "                    [--first-frame-runs N] [--only offscreen|xvfb] [--timeout SECONDS]\n"
-    "                    [--keep DIR]\n";
+    "                    [--keep DIR] [--quality Auto|Fast|High] [--no-high]\n";
 
 std::optional<Options> parseOptions(int argc, char** argv) {
     Options o;
@@ -68,7 +71,7 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         const char* v = nullptr;
         if ((a == "--game" || a == "--shim" || a == "--assets" || a == "--scene" || a == "--keep" ||
              a == "--only" || a == "--frames" || a == "--settle" || a == "--first-frame-runs" ||
-             a == "--timeout" || a == "--seconds") &&
+             a == "--timeout" || a == "--seconds" || a == "--quality") &&
             !(v = value()))
             return std::nullopt;
         if (a == "--game")
@@ -81,6 +84,10 @@ std::optional<Options> parseOptions(int argc, char** argv) {
             o.scene = v;
         else if (a == "--keep")
             o.keep = v;
+        else if (a == "--quality")
+            o.quality = v;
+        else if (a == "--no-high")
+            o.highReference = false;
         else if (a == "--frames")
             o.frames = std::atoi(v);
         else if (a == "--settle")
@@ -110,6 +117,16 @@ double now() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The machine's one-minute load average (NAN if unknown).
+double loadAverage() {
+    double load = NAN;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = NAN;
+        std::fclose(f);
+    }
+    return load;
 }
 
 // Nearest-rank percentile of unsorted values.
@@ -202,12 +219,16 @@ std::vector<std::string> runningWatches() {
 // Keeps the runner alive through the measurement (obstacles take no life,
 // though a block's body still stops it: the dump says how far it ran) and
 // switches lanes now and then, so the run looks like play.
+// The script reaches frame 20,000, well past loading and the measured frames
+// at any speed the time limit lets through; a longer one would only weigh on
+// the game's memory (every line is held from the start).
 void writeInputScript(const fs::path& file) {
+    constexpr int kLastFrame = 20000;
     std::ofstream out(file);
     out << "# written by window_bench\n";
-    for (int f = 1; f <= 100000; f += 10) out << f << " set GameAttribute.ageless true\n";
+    for (int f = 1; f <= kLastFrame; f += 10) out << f << " set GameAttribute.ageless true\n";
     const char* keys[] = {"Left", "Right", "Right", "Left"};
-    for (int f = 60, k = 0; f <= 100000; f += 90, ++k) {
+    for (int f = 60, k = 0; f <= kLastFrame; f += 90, ++k) {
         out << f << " key_down " << keys[k % 4] << "\n";
         out << f + 2 << " key_up " << keys[k % 4] << "\n";
     }
@@ -249,7 +270,9 @@ Run runGame(const Options& o, Mode mode, const fs::path& dir, const std::string&
                                      "--size",
                                      "540x960",
                                      "--seed",
-                                     "1"};  // the same patterns in every run
+                                     "1",  // the same patterns in every run
+                                     "--quality",
+                                     o.quality};
     game.insert(game.end(), gameArgs.begin(), gameArgs.end());
     if (untilRunning) {
         for (const std::string& w : watched) game.insert(game.end(), {"--watch", w});
@@ -412,6 +435,9 @@ std::string phasesText(const Phases& p) {
 
 struct ModeResult {
     Mode mode;
+    std::string quality;  // the tier asked of the game
+    bool full = true;     // start-up, counting and memory measured too (else frames only)
+    double loadBefore = NAN, loadAfter = NAN;  // the machine's load around the measured run
     std::string failure, renderer;
     std::vector<double> firstFrameMs;  // launch to the first swap, one a run
     double execToFirstMs = NAN;        // the game's own start to the first swap (median)
@@ -465,12 +491,14 @@ size_t loadedLine(const std::vector<json>& dump, size_t n) {
     return n;
 }
 
-ModeResult measure(const Options& o, Mode mode, const fs::path& dir) {
+ModeResult measure(const Options& o, Mode mode, const fs::path& dir, bool full = true) {
     ModeResult r;
     r.mode = mode;
+    r.quality = o.quality;
+    r.full = full;
     // ---- start-up: launch to the first drawn frame
     std::vector<double> execToFirst, phase[5];
-    for (int i = 0; i < o.firstFrameRuns; ++i) {
+    for (int i = 0; i < (full ? o.firstFrameRuns : 0); ++i) {
         Run run = runGame(o, mode, dir, std::string(modeName(mode)) + "-first-" + std::to_string(i),
                           {"--frames", "1"});
         if (!run.failure.empty()) {
@@ -491,7 +519,7 @@ ModeResult measure(const Options& o, Mode mode, const fs::path& dir) {
     for (int k = 0; k < 5; ++k) r.startupMs[k] = percentile(phase[k], 50);
 
     // ---- objects made in each loading frame
-    {
+    if (full) {
         Run count = runGame(o, mode, dir, std::string(modeName(mode)) + "-count",
                             {"--frames", "1000000"}, countingWatches(), 1);
         if (!count.failure.empty()) {
@@ -520,13 +548,15 @@ ModeResult measure(const Options& o, Mode mode, const fs::path& dir) {
     // ---- loading and the running scene
     const fs::path script = dir / "input.txt";
     writeInputScript(script);
-    Run run = runGame(o, mode, dir, std::string(modeName(mode)) + "-run",
+    r.loadBefore = loadAverage();
+    Run run = runGame(o, mode, dir, std::string(modeName(mode)) + "-run-" + o.quality,
                       {"--frames", "1000000", "--input", script.string()}, runningWatches(),
                       o.settle + o.frames);
     if (!run.failure.empty()) {
         r.failure = run.failure;
         return r;
     }
+    r.loadAfter = loadAverage();
     const Clock& c = run.clock;
     r.renderer = c.renderer;
     r.peakMb = static_cast<double>(c.peakKb) * 1024 / 1e6;
@@ -584,13 +614,16 @@ void print(const Options& o, const std::vector<ModeResult>& results) {
     std::printf("machine: %ld cores, load average %.1f (other work running here skews these)\n",
                 sysconf(_SC_NPROCESSORS_ONLN), load[0]);
     for (const ModeResult& r : results) {
-        std::printf("\n-- %s%s\n", modeName(r.mode),
+        std::printf("\n-- %s%s, --quality %s\n", modeName(r.mode),
                     r.mode == Mode::Xvfb ? " (xvfb-run -a -s \"-screen 0 1280x1024x24\")"
-                                         : " (SDL_VIDEODRIVER=offscreen)");
+                                         : " (SDL_VIDEODRIVER=offscreen)",
+                    r.quality.c_str());
         if (!r.failure.empty()) {
             std::printf("   FAILED: %s\n", r.failure.c_str());
             continue;
         }
+        std::printf("   load average %.1f before the measured run, %.1f after\n", r.loadBefore,
+                    r.loadAfter);
         std::printf("   GL renderer: %s%s\n", r.renderer.c_str(),
                     r.renderer.find("llvmpipe") == std::string::npos ? "  (NOT llvmpipe)" : "");
         std::printf("   %-44s %10s   %-26s %s\n", "measure", "value", "goal", "");
@@ -598,6 +631,16 @@ void print(const Options& o, const std::vector<ModeResult>& results) {
                       const char* v) {
             std::printf("   %-44s %10s   %-26s %s\n", what, value.c_str(), goal.c_str(), v);
         };
+        if (!r.full) {
+            // The reference run: its frame rate, and what the rest costs it.
+            row("frames per second, running (High tier)", fmt("%.1f", r.fps), ">= 60",
+                verdict(r.fps >= kGoalHighFps));
+            row("frame time median (ms)", fmt("%.2f", r.medianMs), "", "");
+            row("frame time p99 (ms)", fmt("%.2f", r.p99Ms), "", "");
+            row("peak resident memory (MB)", fmt("%.1f", r.peakMb), "", "");
+            std::printf("   running frame, mean: %s\n", phasesText(r.running).c_str());
+            continue;
+        }
         row("frames per second, running", fmt("%.1f", r.fps), ">= 120", verdict(r.fps >= kGoalFps));
         row("frame time median (ms)", fmt("%.2f", r.medianMs), "", "");
         row("frame time p99 (ms)", fmt("%.2f", r.p99Ms),
@@ -610,8 +653,8 @@ void print(const Options& o, const std::vector<ModeResult>& results) {
             verdict(r.loadingSeconds <= kGoalLoadingSeconds));
         row("most objects made in one loading frame", std::to_string(r.mostObjectsInFrame),
             "<= 1 (one object a frame)", verdict(r.mostObjectsInFrame <= 1));
-        row("peak resident memory (MB)", fmt("%.1f", r.peakMb), "< 200",
-            verdict(r.peakMb < kGoalPeakMb));
+        row("peak resident memory (MB)", fmt("%.1f", r.peakMb), "<= 150",
+            verdict(r.peakMb <= kGoalPeakMb));
         std::printf("   first frame, %d runs (ms):", static_cast<int>(r.firstFrameMs.size()));
         for (double v : r.firstFrameMs) std::printf(" %.0f", v);
         std::printf(
@@ -684,6 +727,11 @@ int main(int argc, char** argv) {
             r.failure = "xvfb-run is not installed";
             results.push_back(r);
         }
+    }
+    if (o.highReference && o.quality != "High") {
+        Options high = o;
+        high.quality = "High";
+        results.push_back(measure(high, o.offscreen ? Mode::Offscreen : Mode::Xvfb, dir, false));
     }
     print(o, results);
     if (o.keep.empty())

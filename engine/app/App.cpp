@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiOverlay.h"
@@ -122,11 +123,16 @@ int runWindow(Session& s) {
     }
     SdlWindow::keepDriverLoadedUntilExit();
     // Declared after the window: it goes first, while the GL context is current.
-    std::unique_ptr<Renderer> renderer = Renderer::create(&error);
+    RendererOptions ro;
+    ro.quality = qualitySetting(*s.world);
+    std::unique_ptr<Renderer> renderer = Renderer::create(&error, ro);
     if (!renderer) {
         std::fprintf(stderr, "lanerunner: cannot draw: %s\n", error.c_str());
         return kExitNoDisplay;
     }
+    appLog().write(std::string("renderer: quality ") + qualityName(renderer->tier()) + " (" +
+                   (ro.quality == RenderQuality::Auto ? "Auto" : "asked") + ", on " +
+                   renderer->glRenderer() + ")");
     // After the renderer, so it is freed first, while the context is current.
     UiOverlay overlay;
     renderer->setOverlay(&overlay);
@@ -231,7 +237,8 @@ int runApp(int argc, char** argv) {
                       std::chrono::steady_clock::now().time_since_epoch().count()));
         s.world = std::make_unique<World>(wc);
         // Made up front, so no system is first created from inside another's hook.
-        renderWorldOf(*s.world);
+        renderWorldOf(*s.world).setQuality(
+            s.options.quality ? *s.options.quality : loadQualitySetting(*s.prefs, appLog()));
         if (!s.options.inputFile.empty())
             s.script = InputScript::load(s.options.inputFile, s.assets.get());
         if (!s.options.dumpFile.empty()) {

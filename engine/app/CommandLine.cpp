@@ -48,6 +48,7 @@ std::string writableFile(const std::string& file) {
 const char* usageText() {
     return "usage: lanerunner [--scene NAME] [--data-dir DIR] [--assets DIR] [--fullscreen]\n"
            "                  [--size WIDTHxHEIGHT] [--gles] [--no-ads]\n"
+           "                  [--quality High|Fast|Auto]\n"
            "                  [--headless] [--frames N] [--dt SECONDS] [--seed K]\n"
            "                  [--input FILE] [--watch TYPE.FIELD | --watch "
            "@OBJECT.position|active | --watch @OBJECT/TYPE.FIELD]...\n"
@@ -57,6 +58,8 @@ const char* usageText() {
            "  --gles     draw on an OpenGL ES 3.0 context instead of OpenGL 3.3 core\n"
            "  --no-ads   no interstitial ads this run (rewarded videos stay: the player\n"
            "             asks for them); the saved setting is left as it is\n"
+           "  --quality  High: real-time shadows, multisampling on a GPU; Fast: baked\n"
+           "             shadows; Auto (default): Fast on a software rasteriser\n"
            "  --dt       fixed frame time; with the window too, frames then run unpaced\n"
            "             and the seed is 1 unless --seed gives one (repeatable pictures)\n";
 }
@@ -86,6 +89,11 @@ std::optional<AppOptions> parseCommandLine(const std::vector<std::string>& args,
             o.gles = true;
         } else if (a == "--no-ads") {
             o.noAds = true;
+        } else if (a == "--quality") {
+            const std::optional<RenderQuality> q =
+                value(&v) ? qualityFromName(v) : std::optional<RenderQuality>();
+            if (!q) return fail("--quality needs High, Fast or Auto");
+            o.quality = q;
         } else if (a == "--size") {
             int64_t w = 0, h = 0;
             const auto x = value(&v) ? v.find('x') : std::string::npos;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/RenderQuality.h"
+
 namespace engine {
 
 struct AppOptions {
@@ -27,6 +29,7 @@ struct AppOptions {
     bool sizeGiven = false;  // without --size the window picks its own, and remembers it
     bool gles = false;       // an OpenGL ES 3.0 context, as on a phone
     bool noAds = false;      // no interstitials this run (the pref untouched)
+    std::optional<RenderQuality> quality;  // --quality: this run only; else the stored one
     bool help = false;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <tuple>
 
+#include "engine/render/GroundShadow.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Model.h"
@@ -21,13 +22,13 @@ float largestScale(const Mat4& m) {
 }
 
 auto opaqueKey(const DrawList::Item& i) {
-    return std::make_tuple(i.meshSerial, i.materialSerial, i.receiveShadows, i.mirrored, i.distance,
-                           i.instance);
+    return std::make_tuple(i.meshSerial, i.materialSerial, i.receiveShadows, i.mirrored,
+                           reinterpret_cast<uintptr_t>(i.ground), i.distance, i.instance);
 }
 
 bool sameBatch(const DrawList::Item& a, const DrawList::Item& b) {
     return a.mesh == b.mesh && a.material == b.material && a.receiveShadows == b.receiveShadows &&
-           a.mirrored == b.mirrored;
+           a.mirrored == b.mirrored && a.ground == b.ground;
 }
 
 void gather(const std::vector<DrawList::Item>& items, DrawList& out,
@@ -41,6 +42,7 @@ void gather(const std::vector<DrawList::Item>& items, DrawList& out,
             b.firstInstance = static_cast<uint32_t>(out.instances.size());
             b.receiveShadows = it.receiveShadows;
             b.mirrored = it.mirrored;
+            b.ground = it.ground;
             b.nearest = it.distance;
             batches.push_back(b);
         }
@@ -66,7 +68,8 @@ Vec4 linearTint(const Color& c) {
 }  // namespace
 
 void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& eye, DrawPass pass,
-                  DrawList& out, float shadowReach, const Vec3& lightDirection, float castLength) {
+                  DrawList& out, float shadowReach, const Vec3& lightDirection, float castLength,
+                  const DrawFilter* filter) {
     out.opaque.clear();
     out.blended.clear();
     out.instances.clear();
@@ -79,6 +82,9 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
     // ---- cull, and list one item per mesh drawn
     for (const MeshRenderer* r : world.meshRenderers()) {
         if (!r->mesh || (shadow && !r->castShadows)) continue;
+        if (shadow && filter && filter->skipCasters &&
+            std::binary_search(filter->skipCasters->begin(), filter->skipCasters->end(), r))
+            continue;
         const Mat4 m = r->drawMatrix();
         const Bounds b = r->mesh.bounds();
         const Vec3 centre = Vec3(m * Vec4(b.center(), 1));
@@ -98,6 +104,8 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
         const bool beyondShadows =
             shadowReach > 0 && distance > (shadowReach + radius) * (shadowReach + radius);
         const bool receives = !shadow && r->receiveShadows && !beyondShadows;
+        const MeshRenderer* ground =
+            receives && filter && filter->groundApart && isGroundPiece(*r) ? r : nullptr;
 
         auto addItem = [&](const MeshData& mesh, const Material& material) {
             const bool blended = material.blended() || r->tint.a < 1;
@@ -105,7 +113,8 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
             DrawList::Item item{&mesh,         shadow ? nullptr : &material,
                                 mesh.serial(), shadow ? 0 : material.serial(),
                                 distance,      instance,
-                                receives,      !shadow && mirrored};
+                                receives,      !shadow && mirrored,
+                                ground};
             (blended ? out.blendedItems : out.items).push_back(item);
         };
         const Material& own = r->drawMaterial();

@@ -23,6 +23,7 @@ namespace engine {
 class RenderWorld;
 class MeshData;
 class Material;
+class MeshRenderer;
 
 struct InstanceData {
     Mat4 model{1};
@@ -38,6 +39,7 @@ struct DrawBatch {
     float nearest = 0;  // squared distance of the nearest instance's centre
     bool receiveShadows = true;
     bool mirrored = false;  // the instances' matrices mirror: their triangles wind the other way
+    const MeshRenderer* ground = nullptr;  // a ground piece drawn on its own (DrawFilter)
 };
 
 struct DrawList {
@@ -57,6 +59,7 @@ struct DrawList {
         uint32_t instance;  // into `scratch`
         bool receiveShadows;
         bool mirrored;
+        const MeshRenderer* ground;
     };
     std::vector<Item> items;
     std::vector<Item> blendedItems;
@@ -64,6 +67,15 @@ struct DrawList {
 };
 
 enum class DrawPass { Color, Shadow };
+
+// What the Fast tier asks of a list (GroundShadow.h).
+struct DrawFilter {
+    // Color: each ground piece that takes shadows is a batch of its own, to
+    // be drawn with its light texture.
+    bool groundApart = false;
+    // Shadow: casters left out (sorted): their shadows are baked.
+    const std::vector<const MeshRenderer*>* skipCasters = nullptr;
+};
 
 // Fills `out` (reusing its storage) with the renderers of `world` seen in
 // `frustum` from `eye`. With a `shadowReach` above 0 (the shadow distance):
@@ -75,6 +87,6 @@ enum class DrawPass { Color, Shadow };
 //           out: their shadows fall where none are drawn
 void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& eye, DrawPass pass,
                   DrawList& out, float shadowReach = 0, const Vec3& lightDirection = Vec3(0),
-                  float castLength = 0);
+                  float castLength = 0, const DrawFilter* filter = nullptr);
 
 }  // namespace engine

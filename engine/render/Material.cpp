@@ -9,6 +9,7 @@
 #include <stb_image.h>
 
 #include "engine/core/ContentError.h"
+#include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/JsonRead.h"
 
@@ -90,9 +91,58 @@ std::unique_ptr<TextureImage> TextureImage::fromPixels(int width, int height,
     return t;
 }
 
+namespace {
+// RGBA8 pixels of a picture file, or nothing with `why` set.
+std::vector<uint8_t> decodePicture(const std::filesystem::path& file, int* w, int* h,
+                                   std::string* why) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        *why = "cannot read the file";
+        return {};
+    }
+    int channels = 0;
+    stbi_uc* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), w, h, &channels, 4);
+    if (!pixels) {
+        *why = std::string("not a picture that can be read (") + stbi_failure_reason() + ")";
+        return {};
+    }
+    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(*w) * *h * 4);
+    stbi_image_free(pixels);
+    return rgba;
+}
+}  // namespace
+
+const std::vector<uint8_t>& TextureImage::rgba() const {
+    if (!released_) return rgba_;
+    released_ = false;
+    int w = 0, h = 0;
+    std::string why;
+    rgba_ = decodePicture(source_, &w, &h, &why);
+    if (w != width_ || h != height_ || rgba_.size() != static_cast<size_t>(width_) * height_ * 4) {
+        appLog().write("picture " + source_ + ": read again for drawing: " +
+                       (why.empty() ? std::string("its size changed") : why) + "; drawn white");
+        rgba_.assign(static_cast<size_t>(width_) * height_ * 4, 255);
+    }
+    return rgba_;
+}
+
+void TextureImage::releasePixels() const {
+    if (source_.empty() || released_) return;
+    std::vector<uint8_t>().swap(rgba_);
+    released_ = true;
+}
+
 std::unique_ptr<TextureImage> TextureImage::loadAsset(Assets& assets, const std::string& path) {
     if (!assets.fileExists(path))
         throw ContentError(ContentError::MissingFile, path, "", "cannot read the file");
+    auto made = [&](int w, int h, std::vector<uint8_t> rgba) {
+        std::unique_ptr<TextureImage> t = fromPixels(w, h, std::move(rgba));
+        t->source_ = (assets.root() / path).string();
+        return t;
+    };
     std::ifstream in(assets.root() / path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
@@ -107,7 +157,7 @@ std::unique_ptr<TextureImage> TextureImage::loadAsset(Assets& assets, const std:
             std::string("not a picture that can be read (") + stbi_failure_reason() + ")");
     std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
     stbi_image_free(pixels);
-    return fromPixels(w, h, std::move(rgba));
+    return made(w, h, std::move(rgba));
 }
 
 std::unique_ptr<TextureImage> makePatternTexture(const Pattern& p) {

@@ -42,7 +42,12 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& rgba() const { return rgba_; }
+    // The pixels; a picture read from a file whose pixels were released reads
+    // the file again (white, logged once, if it can no longer be read).
+    const std::vector<uint8_t>& rgba() const;
+    // Frees the pixels of a picture read from a file (a renderer calls it once
+    // the GPU holds its copy); a picture made in code keeps them.
+    void releasePixels() const;
     uint64_t serial() const { return serial_; }
     // Every pixel has an alpha of 1.
     bool opaque() const { return opaque_; }
@@ -51,7 +56,9 @@ private:
     TextureImage();
     int width_ = 0, height_ = 0;
     bool opaque_ = true;
-    std::vector<uint8_t> rgba_;
+    mutable std::vector<uint8_t> rgba_;
+    std::string source_;  // the file it was read from, or empty
+    mutable bool released_ = false;
     uint64_t serial_;
 };
 

@@ -4,9 +4,11 @@
 // objects. Each registers itself in onEnable and leaves in onDisable, so
 // objects parked inactive in a pool cost the renderer nothing. GL-free: made
 // on first use (renderWorldOf) whether or not a renderer ever draws it.
+#include <optional>
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/render/RenderQuality.h"
 
 namespace engine {
 
@@ -44,6 +46,14 @@ public:
         return settings_.empty() ? nullptr : settings_.front();
     }
 
+    // The quality tier asked for (see RenderQuality.h), read by the renderer
+    // each frame (none asked: the renderer keeps its own), and the tier it
+    // resolved that to and drew with last.
+    std::optional<RenderQuality> quality() const { return quality_; }
+    void setQuality(RenderQuality q) { quality_ = q; }
+    RenderQuality drawnQuality() const { return drawnQuality_; }
+    void setDrawnQuality(RenderQuality q) { drawnQuality_ = q; }
+
     // Used by the components.
     void add(ViewCamera& c) { cameras_.push_back(&c); }
     void remove(ViewCamera& c) { std::erase(cameras_, &c); }
@@ -70,6 +80,8 @@ private:
     std::vector<ParticleSystem*> particles_;
     std::vector<LineRenderer*> lines_;
     std::vector<MeshRenderer*> meshes_;
+    std::optional<RenderQuality> quality_;
+    RenderQuality drawnQuality_ = RenderQuality::Auto;
 };
 
 // The world's render registry, made on first use.

@@ -17,11 +17,15 @@
 #include "engine/core/World.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GlProgram.h"
+#include "engine/render/GroundShadow.h"
 #include "engine/render/Light.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Model.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Shaders.h"
@@ -33,15 +37,24 @@ namespace {
 
 // Vertex attribute slots shared by the mesh shaders.
 constexpr GLuint kPosition = 0, kNormal = 1, kUv = 2, kModel = 3, kTint = 7;
-// Texture units: the material's picture and the shadow map.
-constexpr GLint kTextureUnit = 0, kShadowUnit = 1;
+// Texture units: the material's picture, the shadow map, a ground piece's light.
+constexpr GLint kTextureUnit = 0, kShadowUnit = 1, kLightMapUnit = 2;
 // GPU copies unused for this many frames are freed (their asset may be gone).
 constexpr uint64_t kEvictAfterFrames = 600;
 constexpr uint64_t kSweepEveryFrames = 120;
 // How far a shadow may fall from its caster, metres (a tall building's in a
 // low sun).
 constexpr float kShadowCastLength = 60;
-
+// Fast tier: a caster counts as still on a ground piece (and is baked into its
+// light texture) once it has kept its place there for this many frames.
+constexpr int kStillFrames = 8;
+// Light texture texels (metres a side, and the most a side), and how far past
+// its piece's footprint the texture reaches (raised surfaces look up beyond it).
+constexpr float kLightTexelMetres = 0.25f;
+constexpr int kLightMapMaxSide = 512;
+constexpr float kLightMapMargin = 1;
+// How close two placements of a caster must be to count as the same.
+constexpr float kSamePlace = 1e-3f;
 Vec3 linear(const Color& c) {
     return {std::pow(std::max(c.r, 0.0f), 2.2f), std::pow(std::max(c.g, 0.0f), 2.2f),
             std::pow(std::max(c.b, 0.0f), 2.2f)};
@@ -85,13 +98,32 @@ private:
     std::vector<std::pair<std::string, GLint>> locations_;
 };
 
-// The lit program's variants, indexed by these bits.
-constexpr int kShadowedVariant = 1, kTexturedVariant = 2, kLitVariants = 4;
-const char* const kVariantDefines[kLitVariants] = {"", "#define LR_SHADOWED\n",
+// The lit program's variants, indexed by these bits (shadowed and baked never
+// together). Each is compiled the first time a batch needs it.
+constexpr int kShadowedVariant = 1, kTexturedVariant = 2, kBakedVariant = 4, kLitVariants = 8;
+const char* const kVariantDefines[kLitVariants] = {"",
+                                                   "#define LR_SHADOWED\n",
                                                    "#define LR_TEXTURED\n",
-                                                   "#define LR_SHADOWED\n#define LR_TEXTURED\n"};
-const char* const kVariantNames[kLitVariants] = {"lit", "lit (shadowed)", "lit (textured)",
-                                                 "lit (shadowed, textured)"};
+                                                   "#define LR_SHADOWED\n#define LR_TEXTURED\n",
+                                                   "#define LR_BAKED\n",
+                                                   "",
+                                                   "#define LR_BAKED\n#define LR_TEXTURED\n",
+                                                   ""};
+const char* const kVariantNames[kLitVariants] = {"lit",
+                                                 "lit (shadowed)",
+                                                 "lit (textured)",
+                                                 "lit (shadowed, textured)",
+                                                 "lit (baked)",
+                                                 "",
+                                                 "lit (baked, textured)",
+                                                 ""};
+
+bool samePlace(const Mat4& a, const Mat4& b) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (std::abs(a[c][r] - b[c][r]) > kSamePlace) return false;
+    return true;
+}
 // The sky's grid (see the sky shader).
 constexpr GLsizei kSkyVertices = 4 * 48 * 6;
 
@@ -149,11 +181,13 @@ struct Renderer::Impl {
     OverlayPass* overlay = nullptr;
     uint64_t frame = 0;
 
-    Program lit[kLitVariants];
-    Program shadow, sky, particle, line;
+    Program lit[kLitVariants];  // built on first use
+    bool litTried[kLitVariants] = {};
+    Program shadow, planar, sky, particle, line;  // all but the sky: on first use
+    bool shadowTried = false, planarTried = false, particleTried = false, lineTried = false;
     GLuint emptyVao = 0;
     GLuint instanceBuffer = 0;
-    GLuint shadowTexture = 0, shadowFbo = 0;
+    GLuint shadowTexture = 0, shadowFbo = 0;  // made when High first draws shadows
     GLuint particleVao = 0, particleCorners = 0, particleBuffer = 0;
     GLuint lineVao = 0, lineBuffer = 0;
     GLuint msaaFbo = 0, msaaColor = 0, msaaDepth = 0;
@@ -163,6 +197,46 @@ struct Renderer::Impl {
 
     std::unordered_map<uint64_t, GpuMesh> meshes;
     std::unordered_map<uint64_t, GpuTexture> textures;
+
+    // ---- quality
+    RenderQuality asked = RenderQuality::High;  // as given (Auto resolved per frame)
+    RenderQuality tier = RenderQuality::High;   // as drawn
+    std::string glRenderer;
+    int gpuSamples = 0;  // what High multisamples with
+
+    // ---- Fast tier: ground pieces and the casters near them
+    struct OnPiece {
+        const MeshRenderer* caster;
+        Mat4 toPiece;  // the caster's mesh space to the piece's
+        Mat4 place;    // its world matrix less the piece's position: metres, for stillness
+        int stillFrames;
+        uint32_t near;  // index into nearCasters this frame
+    };
+    struct GroundPiece {
+        GLuint texture = 0;  // the baked light; 0 until baked
+        uint64_t lastUsed = 0;
+        uint64_t meshSerial = 0;
+        LightMap layout;             // the texture's rectangle (texels not kept)
+        std::vector<OnPiece> seen;   // casters reaching it last frame, by address
+        std::vector<OnPiece> baked;  // what its texture holds, by address
+        Vec3 lightLocal{0, -1, 0};   // the light's way in its mesh space
+    };
+    struct NearCaster {
+        const MeshRenderer* r;
+        Mat4 matrix;
+        Bounds bounds;
+        int pieces, bakedOn;  // ground pieces it reaches, and those holding it baked
+    };
+    std::unordered_map<const MeshRenderer*, GroundPiece> grounds;
+    std::vector<NearCaster> nearCasters;
+    std::vector<OnPiece> onPiece;                   // scratch
+    std::vector<const MeshRenderer*> bakedCasters;  // sorted: they cast no flattened shadow
+    LightMap bakeMap;                               // scratch for a bake
+    bool bakedOn = false;                           // Fast tier with a shadowing sun this frame
+    float groundY = 0;
+    Vec3 lightTravel{0, -1, 0};
+    int bakesThisFrame = 0;
+    const CameraView* passView = nullptr;  // the camera pass drawing now
 
     DrawList drawList, shadowList;
     std::vector<const ViewCamera*> cameras;
@@ -182,6 +256,18 @@ struct Renderer::Impl {
     ~Impl();
     bool init(std::string* error);
     void renderFrame(World& world, int width, int height);
+    void chooseTier(const RenderWorld* rw);
+    Program* litProgram(int variant);
+    // `p` built from these sources the first time it is asked for; nullptr
+    // (logged once) if it does not build.
+    Program* lazy(Program& p, bool& tried, const char* vertex, const char* fragment,
+                  const char* what);
+    bool ensureShadowMap();
+
+    // ---- Fast tier
+    void updateGround(const RenderWorld& rw, const CameraView& mainView, float reach);
+    void bakePiece(GroundPiece& g);
+    void planarShadows(const RenderWorld& rw, const CameraView& v);
 
     // ---- resources
     GpuMesh& meshFor(const MeshData& m, bool facetedCopy);
@@ -217,6 +303,8 @@ Renderer::Impl::~Impl() {
     glDeleteBuffers(4, buffers);
     const GLuint arrays[] = {emptyVao, particleVao, lineVao};
     glDeleteVertexArrays(3, arrays);
+    for (auto& [piece, g] : grounds)
+        if (g.texture) glDeleteTextures(1, &g.texture);
     glDeleteTextures(1, &shadowTexture);
     if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
     if (msaaFbo) glDeleteFramebuffers(1, &msaaFbo);
@@ -235,71 +323,29 @@ bool Renderer::Impl::init(std::string* error) {
                      std::to_string(version % 10);
         return false;
     }
-    for (int i = 0; i < kLitVariants; ++i)
-        if (!lit[i].build(es, shaders::litVertex, shaders::litFragment, kVariantNames[i], error,
-                          kVariantDefines[i]))
-            return false;
-    if (!shadow.build(es, shaders::shadowVertex, shaders::shadowFragment, "shadow", error) ||
-        !sky.build(es, shaders::skyVertex, shaders::skyFragment, "sky", error) ||
-        !particle.build(es, shaders::particleVertex, shaders::particleFragment, "particle",
-                        error) ||
-        !line.build(es, shaders::lineVertex, shaders::lineFragment, "line", error))
+    // The variants every frame needs; the others are built when first drawn
+    // with (a software rasteriser keeps every compiled program in memory).
+    if (!litProgram(0)) {
+        if (error) *error = "the lit program does not build";
         return false;
+    }
+    if (!sky.build(es, shaders::skyVertex, shaders::skyFragment, "sky", error)) return false;
+    const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    glRenderer = name ? name : "";
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     if (options.samples < 0) {
         // A software rasteriser tests, writes and resolves every sample on the
         // CPU: four of them cost more than the rest of a frame.
-        const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        const std::string renderer = name ? name : "";
-        const bool software = renderer.find("llvmpipe") != std::string::npos ||
-                              renderer.find("softpipe") != std::string::npos ||
-                              renderer.find("SwiftShader") != std::string::npos;
-        options.samples = software ? 0 : 4;
+        options.samples = isSoftwareRasterizer(glRenderer) ? 0 : 4;
     }
     options.samples = std::min(options.samples, static_cast<int>(maxSamples));
-
-    for (Program& p : lit) {
-        glUseProgram(p.id());
-        glUniform1i(p.at("uTexture"), kTextureUnit);
-        glUniform1i(p.at("uShadowMap"), kShadowUnit);
-    }
-    glUseProgram(0);
+    gpuSamples = options.samples;
+    asked = options.quality;
+    tier = resolveQuality(asked, glRenderer);
 
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceBuffer);
-
-    // The shadow map: a depth texture compared in the sampler (hardware PCF;
-    // ES 3.0 filters depth textures only with comparison on).
-    const int size = std::max(options.shadowMapSize, 16);
-    glGenTextures(1, &shadowTexture);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindTexture(GL_TEXTURE_2D, 0);
-
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
-        if (error)
-            *error = "the shadow map's framebuffer is incomplete (status " +
-                     std::to_string(status) + ")";
-        return false;
-    }
 
     // Particles: a unit quad's corners, and one instance a particle.
     const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
@@ -340,6 +386,78 @@ bool Renderer::Impl::init(std::string* error) {
 }
 
 // ---------------------------------------------------------------- resources
+
+Program* Renderer::Impl::litProgram(int variant) {
+    Program& p = lit[variant];
+    if (p.id()) return &p;
+    if (litTried[variant]) return nullptr;
+    litTried[variant] = true;
+    std::string why;
+    if (!p.build(es, shaders::litVertex, shaders::litFragment, kVariantNames[variant], &why,
+                 kVariantDefines[variant])) {
+        appLog().write("renderer: " + why);
+        return nullptr;
+    }
+    glUseProgram(p.id());
+    glUniform1i(p.at("uTexture"), kTextureUnit);
+    glUniform1i(p.at("uShadowMap"), kShadowUnit);
+    glUniform1i(p.at("uLightMap"), kLightMapUnit);
+    if (passView) litUniforms(p, *passView);
+    return &p;
+}
+
+Program* Renderer::Impl::lazy(Program& p, bool& tried, const char* vertex, const char* fragment,
+                              const char* what) {
+    if (p.id()) return &p;
+    if (tried) return nullptr;
+    tried = true;
+    std::string why;
+    if (!p.build(es, vertex, fragment, what, &why)) {
+        appLog().write("renderer: " + why);
+        return nullptr;
+    }
+    return &p;
+}
+
+bool Renderer::Impl::ensureShadowMap() {
+    if (shadowFbo) return true;
+    if (shadowTried) return false;
+    if (!lazy(shadow, shadowTried, shaders::shadowVertex, shaders::shadowFragment, "shadow"))
+        return false;
+    // A depth texture compared in the sampler (hardware PCF; ES 3.0 filters
+    // depth textures only with comparison on).
+    const int size = std::max(options.shadowMapSize, 16);
+    glGenTextures(1, &shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        appLog().write("renderer: no shadows: the shadow map's framebuffer is incomplete (status " +
+                       std::to_string(status) + ")");
+        glDeleteFramebuffers(1, &shadowFbo);
+        shadowFbo = 0;
+        return false;
+    }
+    return true;
+}
 
 GpuMesh& Renderer::Impl::meshFor(const MeshData& m, bool facetedCopy) {
     GpuMesh& g = meshes[m.serial() * 2 + (facetedCopy ? 1 : 0)];
@@ -393,19 +511,22 @@ GLuint Renderer::Impl::textureFor(const TextureImage& t) {
     GpuTexture& g = textures[t.serial()];
     g.lastUsed = frame;
     if (g.name) return g.name;
-    // GL's first row is the bottom one (v = 0); the picture's is its top.
-    const size_t row = static_cast<size_t>(t.width()) * 4;
-    std::vector<uint8_t> flipped(t.rgba().size());
-    for (int y = 0; y < t.height(); ++y)
-        std::copy_n(&t.rgba()[static_cast<size_t>(y) * row], row,
-                    &flipped[static_cast<size_t>(t.height() - 1 - y) * row]);
     glGenTextures(1, &g.name);
     glBindTexture(GL_TEXTURE_2D, g.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Display values, as the lit shader mixes pictures in display space; one
     // mip level a pixel (a software rasteriser pays for every texel read).
+    // GL's first row is the bottom one (v = 0), the picture's its top: row by
+    // row, with no flipped copy.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 flipped.data());
+                 nullptr);
+    const std::vector<uint8_t>& rgba = t.rgba();
+    const size_t row = static_cast<size_t>(t.width()) * 4;
+    for (int y = 0; y < t.height(); ++y)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, t.height() - 1 - y, t.width(), 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, &rgba[static_cast<size_t>(y) * row]);
+    // The GPU holds it now; a picture read from a file is read again if ever needed.
+    t.releasePixels();
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -433,10 +554,18 @@ void Renderer::Impl::sweep() {
             ++it;
         }
     }
+    for (auto it = grounds.begin(); it != grounds.end();) {
+        if (frame - it->second.lastUsed > kEvictAfterFrames) {
+            if (it->second.texture) glDeleteTextures(1, &it->second.texture);
+            it = grounds.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 bool Renderer::Impl::ensureMultisampled(int width, int height) {
-    if (options.samples <= 1) return false;
+    if (options.samples <= 1 || tier == RenderQuality::Fast) return false;
     if (msaaFbo && msaaWidth == width && msaaHeight == height) return true;
     if (!msaaFbo) {
         glGenFramebuffers(1, &msaaFbo);
@@ -488,6 +617,9 @@ void Renderer::Impl::renderFrame(World& world, int width, int height) {
     if (frame % kSweepEveryFrames == 0) sweep();
     if (width <= 0 || height <= 0) return;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    RenderWorld* const rwOwn = world.system<RenderWorld>();
+    chooseTier(rwOwn);
+    if (rwOwn) rwOwn->setDrawnQuality(tier);
     if (overlay && overlay->hidesView(world, width, height)) {
         // An opaque screen over everything (a loading panel): no 3D view.
         stats.viewHidden = true;
@@ -517,14 +649,18 @@ void Renderer::Impl::renderFrame(World& world, int width, int height) {
     const ViewCamera* mainCamera = rw ? rw->mainCamera() : nullptr;
     lightColor = light ? linear(light->color) * light->intensity : Vec3(0);
     lightDir = light ? -light->direction() : Vec3(0, 1, 0);
-    shadowsOn =
+    const bool sunShadows =
         light && mainCamera && light->shadows && light->intensity > 0 && light->shadowStrength > 0;
+    shadowsOn = sunShadows && tier == RenderQuality::High && ensureShadowMap();
+    bakedOn = sunShadows && tier == RenderQuality::Fast;
     shadowStrength = light ? light->shadowStrength : 0;
-    if (shadowsOn) {
+    stats.quality = tier;
+    if (shadowsOn || bakedOn) {
         const CameraView mainView = mainCamera->view(aspect);
-        shadowView =
-            fitShadow(mainView, light->direction(), light->shadowDistance, options.shadowMapSize);
-        shadowPass(*rw, mainView);
+        lightTravel = light->direction();
+        shadowView = fitShadow(mainView, lightTravel, light->shadowDistance, options.shadowMapSize);
+        if (shadowsOn) shadowPass(*rw, mainView);
+        if (bakedOn) updateGround(*rw, mainView, light->shadowDistance);
     }
 
     // ---- the cameras, over one another
@@ -563,6 +699,208 @@ void Renderer::Impl::renderFrame(World& world, int width, int height) {
     prepareOverlay(width, height);
     if (overlay) overlay->drawOverlay(world, width, height);
     endFrame();
+}
+
+void Renderer::Impl::chooseTier(const RenderWorld* rw) {
+    if (rw && rw->quality()) asked = *rw->quality();
+    const RenderQuality now = resolveQuality(asked, glRenderer);
+    if (now != tier)
+        appLog().write(std::string("renderer: quality ") + qualityName(now) + " (asked " +
+                       qualityName(asked) + ")");
+    tier = now;
+}
+
+// ---------------------------------------------------------------- Fast tier
+
+void Renderer::Impl::updateGround(const RenderWorld& rw, const CameraView& mainView, float reach) {
+    // ---- the casters whose shadows can fall near the camera, and the ground
+    // pieces near enough to show them
+    nearCasters.clear();
+    bakedCasters.clear();
+    bakesThisFrame = 0;
+    const MeshRenderer* nearestPiece = nullptr;
+    float nearestDistance = INFINITY;
+    for (const MeshRenderer* r : rw.meshRenderers()) {
+        if (!r->mesh || !r->castShadows || r->tint.a < 1) continue;
+        const Mat4 m = r->drawMatrix();
+        const Bounds b = r->mesh.bounds();
+        const Vec3 centre = Vec3(m * Vec4(b.center(), 1));
+        const float radius =
+            glm::length(Vec3(m * Vec4(b.max, 1)) - Vec3(m * Vec4(b.min, 1))) * 0.5f;
+        const float t =
+            std::clamp(glm::dot(mainView.position - centre, lightTravel), 0.0f, kShadowCastLength);
+        if (glm::length(centre + lightTravel * t - mainView.position) > reach + radius) continue;
+        nearCasters.push_back({r, m, b, 0, 0});
+    }
+
+    for (const MeshRenderer* r : rw.meshRenderers()) {
+        if (!isGroundPiece(*r)) continue;
+        const Mat4 m = r->drawMatrix();
+        const Bounds b = r->mesh.bounds();
+        const Vec3 centre = Vec3(m * Vec4(b.center(), 1));
+        const float radius =
+            glm::length(Vec3(m * Vec4(b.max, 1)) - Vec3(m * Vec4(b.min, 1))) * 0.5f;
+        const float distance = glm::length(centre - mainView.position);
+        if (distance - radius > reach) continue;
+        if (distance < nearestDistance) {
+            nearestDistance = distance;
+            nearestPiece = r;
+            groundY = m[3].y;
+        }
+        GroundPiece& g = grounds[r];
+        g.lastUsed = frame;
+        const Mat4 toLocal = glm::inverse(m);
+        g.lightLocal = Vec3(toLocal * Vec4(lightTravel, 0));
+        if (g.meshSerial != (r->mesh.model ? reinterpret_cast<uintptr_t>(r->mesh.model) : 1) ||
+            g.layout.width == 0) {
+            g.meshSerial = r->mesh.model ? reinterpret_cast<uintptr_t>(r->mesh.model) : 1;
+            layoutLightMap(b, kLightMapMargin, kLightTexelMetres, kLightMapMaxSide, g.layout,
+                           Vec2(glm::length(Vec3(m[0])), glm::length(Vec3(m[2]))));
+            g.layout.texels.clear();
+            g.layout.texels.shrink_to_fit();
+            g.baked.clear();
+            if (g.texture) glDeleteTextures(1, &g.texture);
+            g.texture = 0;
+        }
+
+        // ---- what reaches it now, and how long each has kept its place
+        onPiece.clear();
+        for (uint32_t i = 0; i < nearCasters.size(); ++i) {
+            const NearCaster& c = nearCasters[i];
+            const Mat4 toPiece = toLocal * c.matrix;
+            if (!shadowReaches(c.bounds, toPiece, g.lightLocal, g.layout)) continue;
+            Mat4 place = c.matrix;
+            place[3] -= Vec4(Vec3(m[3]), 0);
+            int still = 0;
+            const auto before = std::lower_bound(
+                g.seen.begin(), g.seen.end(), c.r,
+                [](const OnPiece& o, const MeshRenderer* p) { return o.caster < p; });
+            if (before != g.seen.end() && before->caster == c.r && samePlace(before->place, place))
+                still = before->stillFrames + 1;
+            onPiece.push_back({c.r, toPiece, place, still, i});
+            ++nearCasters[i].pieces;
+        }
+        std::sort(onPiece.begin(), onPiece.end(),
+                  [](const OnPiece& x, const OnPiece& y) { return x.caster < y.caster; });
+        g.seen.swap(onPiece);
+
+        // ---- bake again when the still ones are not what the texture holds
+        // (one piece a frame: a piece waiting shows its casters flattened)
+        size_t stillCount = 0;
+        bool same = true;
+        for (const OnPiece& o : g.seen) {
+            if (o.stillFrames < kStillFrames) continue;
+            same = same && stillCount < g.baked.size() && g.baked[stillCount].caster == o.caster &&
+                   samePlace(g.baked[stillCount].place, o.place);
+            ++stillCount;
+        }
+        same = same && stillCount == g.baked.size() && (g.texture || stillCount == 0);
+        if (!same && bakesThisFrame == 0) {
+            g.baked.clear();
+            for (const OnPiece& o : g.seen)
+                if (o.stillFrames >= kStillFrames) g.baked.push_back(o);
+            bakePiece(g);
+            ++bakesThisFrame;
+        }
+        // Which casters its texture holds as they stand now.
+        for (const OnPiece& o : g.seen) {
+            const auto in = std::lower_bound(
+                g.baked.begin(), g.baked.end(), o.caster,
+                [](const OnPiece& x, const MeshRenderer* p) { return x.caster < p; });
+            if (in != g.baked.end() && in->caster == o.caster && samePlace(in->place, o.place))
+                ++nearCasters[o.near].bakedOn;
+        }
+    }
+    if (!nearestPiece) groundY = 0;
+    for (const NearCaster& c : nearCasters)
+        if (c.pieces > 0 && c.bakedOn == c.pieces) bakedCasters.push_back(c.r);
+    std::sort(bakedCasters.begin(), bakedCasters.end());
+    stats.groundBakes = bakesThisFrame;
+}
+
+void Renderer::Impl::bakePiece(GroundPiece& g) {
+    bakeMap.width = g.layout.width;
+    bakeMap.height = g.layout.height;
+    bakeMap.origin = g.layout.origin;
+    bakeMap.texel = g.layout.texel;
+    bakeMap.texels.assign(static_cast<size_t>(bakeMap.width) * static_cast<size_t>(bakeMap.height),
+                          255);
+    for (const OnPiece& o : g.baked) {
+        const MeshRenderer& r = *o.caster;
+        if (r.mesh.primitive) {
+            if (!r.drawMaterial().blended())
+                bakeCaster(primitiveMesh(*r.mesh.primitive), o.toPiece, g.lightLocal, bakeMap);
+        } else {
+            for (const Model::Batch& mb : r.mesh.model->batches()) {
+                const Material& m = mb.material ? *mb.material : r.drawMaterial();
+                if (!m.blended()) bakeCaster(mb.mesh, o.toPiece, g.lightLocal, bakeMap);
+            }
+        }
+    }
+    // A fresh texture, never an update: the last frame may still be reading
+    // the old one, and a software rasteriser would wait for it.
+    if (g.texture) glDeleteTextures(1, &g.texture);
+    glGenTextures(1, &g.texture);
+    glActiveTexture(GL_TEXTURE0 + kLightMapUnit);
+    glBindTexture(GL_TEXTURE_2D, g.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, bakeMap.width, bakeMap.height, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, bakeMap.texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0 + kTextureUnit);
+}
+
+void Renderer::Impl::planarShadows(const RenderWorld& rw, const CameraView& v) {
+    // What moves against the ground (or stands on none), flattened onto it.
+    DrawFilter skip;
+    skip.skipCasters = &bakedCasters;
+    collectDraws(rw, Frustum::fromMatrix(shadowView.viewProjection), v.position, DrawPass::Shadow,
+                 shadowList, shadowView.distance, shadowView.direction, kShadowCastLength, &skip);
+    stats.shadowCasters = static_cast<int>(shadowList.visible);
+    if (shadowList.opaque.empty()) return;
+    if (!lazy(planar, planarTried, shaders::planarShadowVertex, shaders::planarShadowFragment,
+              "planar shadow"))
+        return;
+    // The shadowed share of the light on a surface facing up, as displayed
+    // (the display curve is a power: the surface's own colour cancels).
+    const Vec3 ambient = linear(settings->ambientSky);
+    const Vec3 sun = lightColor * std::max(lightDir.y, 0.0f);
+    Vec3 share;
+    for (int c = 0; c < 3; ++c) {
+        const float full = ambient[c] + sun[c];
+        share[c] =
+            full > 0 ? std::pow((ambient[c] + sun[c] * (1 - shadowStrength)) / full, 1 / 2.2f) : 1;
+    }
+    upload(instanceBuffer, shadowList.instances.data(),
+           shadowList.instances.size() * sizeof(InstanceData));
+    glUseProgram(planar.id());
+    frameUniforms(planar, v);
+    glUniform3fv(planar.at("uLightTravel"), 1, &lightTravel[0]);
+    glUniform1f(planar.at("uGroundY"), groundY);
+    glUniform2f(planar.at("uShadowFade"), shadowView.distance * 0.8f, shadowView.distance);
+    glUniform3fv(planar.at("uShadowColor"), 1, &share[0]);
+    // Each pixel darkened once, however many flattened faces cover it: the
+    // first marks the stencil (a target without one darkens overlaps twice).
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+    drawBatches(shadowList.opaque, true);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
 }
 
 void Renderer::Impl::endFrame() {
@@ -643,15 +981,19 @@ void Renderer::Impl::litUniforms(Program& p, const CameraView& v) {
 void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera, int width,
                                 int height) {
     const CameraView v = camera.view(static_cast<float>(width) / static_cast<float>(height));
+    passView = &v;
 
     // ---- clear
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    // The stencil marks what the flattened shadows have darkened (Fast).
+    const GLbitfield depth = GL_DEPTH_BUFFER_BIT | (bakedOn ? GL_STENCIL_BUFFER_BIT : 0);
     if (camera.clear == ViewCamera::Clear::SolidColor) {
         glClearColor(camera.clearColor.r, camera.clearColor.g, camera.clearColor.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | depth);
     } else {
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glClear(depth);
     }
     const bool skyBehind = camera.clear == ViewCamera::Clear::Sky;
     if (!rw) {
@@ -671,8 +1013,10 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
         const Mat4 nearer = glm::perspectiveLH_NO(v.fovYRadians, v.aspect, v.nearClip, look.fogEnd);
         frustum = Frustum::fromMatrix(nearer * v.view);
     }
+    DrawFilter apart;
+    apart.groundApart = bakedOn;
     collectDraws(*rw, frustum, v.position, DrawPass::Color, drawList,
-                 shadowsOn ? shadowView.distance : 0.0f);
+                 shadowsOn || bakedOn ? shadowView.distance : 0.0f, Vec3(0), 0, &apart);
     stats.culled += static_cast<int>(drawList.culled);
     stats.instances += static_cast<int>(drawList.instances.size());
     glEnable(GL_DEPTH_TEST);
@@ -680,9 +1024,10 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
     if (!drawList.instances.empty()) {
         upload(instanceBuffer, drawList.instances.data(),
                drawList.instances.size() * sizeof(InstanceData));
-        for (Program& p : lit) litUniforms(p, v);
+        for (Program& p : lit)
+            if (p.id()) litUniforms(p, v);
         glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-        glBindTexture(GL_TEXTURE_2D, shadowTexture);
+        glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowTexture : 0);
 
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -690,6 +1035,7 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
         glDepthMask(GL_TRUE);
         drawBatches(drawList.opaque, false);
     }
+    if (bakedOn) planarShadows(*rw, v);
     if (skyBehind) drawSky(v);
     if (!drawList.blended.empty()) {
         glEnable(GL_DEPTH_TEST);
@@ -710,6 +1056,7 @@ void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera,
     drawParticles(*rw, v);
     drawLines(*rw, v);
     glDepthMask(GL_TRUE);
+    passView = nullptr;
 }
 
 void Renderer::Impl::drawSky(const CameraView& v) {
@@ -748,12 +1095,28 @@ void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool sha
                               reinterpret_cast<const void*>(base + offsetof(InstanceData, tint)));
         if (!shadowPass) {
             const Material& m = *b.material;
+            const GroundPiece* piece = nullptr;
+            if (b.ground && bakedOn && b.receiveShadows && !m.unlit)
+                if (auto it = grounds.find(b.ground); it != grounds.end() && it->second.texture)
+                    piece = &it->second;
             const int variant = (shadowsOn && b.receiveShadows && !m.unlit ? kShadowedVariant : 0) |
-                                (m.texture() ? kTexturedVariant : 0);
-            if (program != &lit[variant]) {
-                program = &lit[variant];
+                                (piece ? kBakedVariant : 0) | (m.texture() ? kTexturedVariant : 0);
+            Program* wanted = litProgram(variant);
+            if (!wanted) continue;
+            if (program != wanted) {
+                program = wanted;
                 glUseProgram(program->id());
                 current = nullptr;
+            }
+            if (piece) {
+                const LightMap& l = piece->layout;
+                const Vec2 size = l.size();
+                glUniform4f(program->at("uLightRect"), l.origin.x, l.origin.y, 1 / size.x,
+                            1 / size.y);
+                const Vec3& d = piece->lightLocal;
+                glUniform2f(program->at("uGroundShift"), d.x / -d.y, d.z / -d.y);
+                glActiveTexture(GL_TEXTURE0 + kLightMapUnit);
+                glBindTexture(GL_TEXTURE_2D, piece->texture);
             }
             if (&m != current) {
                 Program& p = *program;
@@ -793,6 +1156,9 @@ void Renderer::Impl::drawParticles(const RenderWorld& rw, const CameraView& v) {
     if (particleData.empty()) return;
     stats.particles += static_cast<int>(particleData.size());
     upload(particleBuffer, particleData.data(), particleData.size() * sizeof(ParticleInstance));
+    if (!lazy(particle, particleTried, shaders::particleVertex, shaders::particleFragment,
+              "particle"))
+        return;
     glUseProgram(particle.id());
     frameUniforms(particle, v);
     glUniform3fv(particle.at("uViewRight"), 1, &v.right[0]);
@@ -832,6 +1198,7 @@ void Renderer::Impl::drawLines(const RenderWorld& rw, const CameraView& v) {
     if (lineData.empty()) return;
     stats.lineSegments += segments;
     upload(lineBuffer, lineData.data(), lineData.size() * sizeof(LineVertex));
+    if (!lazy(line, lineTried, shaders::lineVertex, shaders::lineFragment, "line")) return;
     glUseProgram(line.id());
     frameUniforms(line, v);
     glBindVertexArray(lineVao);
@@ -851,7 +1218,7 @@ void Renderer::Impl::prepareOverlay(int width, int height) {
     glUseProgram(0);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    for (GLint unit : {kShadowUnit, kTextureUnit}) {
+    for (GLint unit : {kLightMapUnit, kShadowUnit, kTextureUnit}) {
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
         glBindTexture(GL_TEXTURE_2D, 0);
     }
@@ -881,6 +1248,12 @@ const RenderStats& Renderer::stats() const {
 }
 bool Renderer::es() const {
     return impl_->es;
+}
+const std::string& Renderer::glRenderer() const {
+    return impl_->glRenderer;
+}
+RenderQuality Renderer::tier() const {
+    return impl_->tier;
 }
 
 }  // namespace engine

@@ -4,13 +4,16 @@
 // app once its GL context is current, and destroyed while it still is.
 //
 // Each frame, render():
-//   1. shadow map: the first enabled Light with shadows, fitted to the main
-//      camera (depth only, from the casters in the light's box)
+//   1. shadow map (High tier): the first enabled Light with shadows, fitted to
+//      the main camera (depth only, from the casters in the light's box); in
+//      the Fast tier instead the ground pieces near the camera whose still
+//      casters changed are baked into their light textures (GroundShadow.h)
 //   2. for each enabled ViewCamera, lowest depth first:
 //        clear (sky gradient, a colour, or depth only)
 //        opaque batches near to far, one instanced draw each: hemisphere
 //          ambient, the sun with a filtered shadow compare, linear fog into
 //          the sky
+//        (Fast) the other casters flattened onto the ground, darkening it
 //        the sky gradient at the far plane, where no mesh was drawn
 //        blended batches, back to front
 //        particles (camera-facing discs) and lines (camera-facing ribbons)
@@ -25,6 +28,8 @@
 // This header is GL-free: only the renderer's own sources include GL.
 #include <memory>
 #include <string>
+
+#include "engine/render/RenderQuality.h"
 
 namespace engine {
 
@@ -57,20 +62,26 @@ struct RendererOptions {
     // Below 0: 4 on a GPU, none on a software rasteriser (llvmpipe and the
     // like), where every sample is tested and written on the CPU.
     int samples = -1;
+    // The tier drawn with until the world asks for another
+    // (RenderWorld::quality); Auto resolves by GL_RENDERER. The Fast tier
+    // never multisamples.
+    RenderQuality quality = RenderQuality::High;
 };
 
 // What the last render() did (for tests and benchmarks).
 struct RenderStats {
     int cameras = 0;
-    int drawCalls = 0;  // colour passes, all cameras (sky, batches, particles, lines)
-    int batches = 0;    // instanced mesh draws, all cameras
-    int instances = 0;  // mesh instances drawn, all cameras
-    int culled = 0;     // renderers outside a camera's view, summed over cameras
-    int shadowDrawCalls = 0;
+    int drawCalls = 0;        // colour passes, all cameras (sky, batches, particles, lines)
+    int batches = 0;          // instanced mesh draws, all cameras
+    int instances = 0;        // mesh instances drawn, all cameras
+    int culled = 0;           // renderers outside a camera's view, summed over cameras
+    int shadowDrawCalls = 0;  // High: into the shadow map; Fast: flattened casters
     int shadowCasters = 0;
     int particles = 0;
     int lineSegments = 0;
-    bool viewHidden = false;  // an overlay covered it all: no 3D view was drawn
+    bool viewHidden = false;                      // an overlay covered it all: no 3D view was drawn
+    RenderQuality quality = RenderQuality::High;  // the tier drawn (never Auto)
+    int groundBakes = 0;                          // Fast: light textures baked
 };
 
 class Renderer {
@@ -94,6 +105,9 @@ public:
     const RenderStats& stats() const;
     // The context is OpenGL ES (the phone profile).
     bool es() const;
+    // GL_RENDERER of the context, and the tier Auto resolves to on it.
+    const std::string& glRenderer() const;
+    RenderQuality tier() const;
 
 private:
     struct Impl;

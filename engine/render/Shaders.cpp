@@ -45,9 +45,10 @@ const char* header(bool es) {
 // (flat materials are drawn from faceted copies of their meshes), so this
 // loses nothing there, and a software rasteriser's fragments then do no more
 // than pick between the sunlit and the shadowed colour. Built in variants:
-// LR_SHADOWED (the batch takes shadows), LR_TEXTURED (a picture multiplies the
-// colour). Pictures hold display values and are mixed in display space: the
-// curve is a power, so display(a * b) = display(a) * display(b), and only the
+// LR_SHADOWED (the batch takes shadows from the shadow map), LR_BAKED (a
+// ground piece takes them from its light texture, GroundShadow.h),
+// LR_TEXTURED (a picture multiplies the colour). Pictures hold display values and are mixed in
+// display space: the curve is a power, so display(a * b) = display(a) * display(b), and only the
 // fog's blend is no longer exactly linear.
 const char* const litVertex = LR_COMMON R"(
 layout(location = 0) in vec3 aPosition;
@@ -70,10 +71,20 @@ uniform vec2 uShadowFade;     // fade start and end, metres from the camera
 uniform vec2 uShadow;         // strength, normal offset (metres)
 uniform mat4 uLightViewProjection;
 uniform vec2 uTextureScale;
+uniform vec4 uLightRect;      // the light texture's low x, z and 1 / its size (mesh space)
+uniform vec2 uGroundShift;    // x, z the light moves going down one metre (mesh space)
+#if defined(LR_SHADOWED) || defined(LR_BAKED)
+#define LR_SHADE
+#endif
 out vec4 vLit;                // sunlit colour, alpha
-#ifdef LR_SHADOWED
+#ifdef LR_SHADE
 out vec3 vShade;              // the same in the shadow
+#endif
+#ifdef LR_SHADOWED
 out vec3 vShadowCoord;
+#endif
+#ifdef LR_BAKED
+out vec2 vLightUv;
 #endif
 #ifdef LR_TEXTURED
 out vec3 vAdd;                // fog and emission, added after the picture
@@ -106,14 +117,18 @@ void main() {
     vLit = vec4(toDisplay(lit) * (1.0 - f), albedo.a);
     vAdd = toDisplay(fog.rgb) * f + toDisplay(uEmissive) * (1.0 - f);
     vUv = aUv * uTextureScale;
-#ifdef LR_SHADOWED
+#ifdef LR_SHADE
     vShade = toDisplay(shade) * (1.0 - f);
 #endif
 #else
     vLit = vec4(toDisplay(mix(lit + uEmissive, fog.rgb, f)), albedo.a);
-#ifdef LR_SHADOWED
+#ifdef LR_SHADE
     vShade = toDisplay(mix(shade + uEmissive, fog.rgb, f));
 #endif
+#endif
+#ifdef LR_BAKED
+    // Where the light through this point meets the piece's ground plane.
+    vLightUv = (aPosition.xz + uGroundShift * aPosition.y - uLightRect.xy) * uLightRect.zw;
 #endif
 #ifdef LR_SHADOWED
     vShadowCoord = (uLightViewProjection * vec4(world.xyz + n * uShadow.y, 1.0)).xyz * 0.5 + 0.5;
@@ -129,6 +144,11 @@ in vec3 vShade;
 in vec3 vShadowCoord;
 uniform sampler2DShadow uShadowMap;
 #endif
+#ifdef LR_BAKED
+in vec3 vShade;
+in vec2 vLightUv;
+uniform sampler2D uLightMap;
+#endif
 #ifdef LR_TEXTURED
 in vec3 vAdd;
 in vec2 vUv;
@@ -140,6 +160,8 @@ void main() {
     // One filtered compare (2x2 texels). The map covers all that is nearer
     // than the shadow distance; past it the two colours are the same.
     vec3 c = mix(vShade, vLit.rgb, texture(uShadowMap, vShadowCoord));
+#elif defined(LR_BAKED)
+    vec3 c = mix(vShade, vLit.rgb, texture(uLightMap, vLightUv).r);
 #else
     vec3 c = vLit.rgb;
 #endif
@@ -167,6 +189,43 @@ void main() {
 
 const char* const shadowFragment = R"(
 void main() {}
+)";
+
+// A caster flattened onto the ground plane along the light (the Fast tier's
+// moving things): it multiplies what is drawn there by the shadow's share of
+// the light, faded like the shadow map's shadows and thinned by the fog.
+const char* const planarShadowVertex = LR_COMMON R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+uniform mat4 uViewProjection;
+uniform vec3 uLightTravel;    // the way the light goes (y below 0)
+uniform float uGroundY;
+uniform vec2 uShadowFade;     // fade start and end, metres from the camera
+uniform vec3 uShadowColor;    // display value, the shadowed share of the light
+out vec3 vColor;
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    vec4 world = model * vec4(aPosition, 1.0);
+    float h = max(world.y - uGroundY, 0.0);
+    vec3 p = world.xyz + uLightTravel * (h / -uLightTravel.y);
+    p.y = uGroundY;
+    float fade = clamp((length(p - uCameraPos) - uShadowFade.x) /
+                       max(uShadowFade.y - uShadowFade.x, 1e-4), 0.0, 1.0);
+    float f = clamp(fogAt(p).w, 0.0, 1.0);
+    vColor = mix(uShadowColor, vec3(1.0), max(fade, f));
+    gl_Position = uViewProjection * vec4(p, 1.0);
+}
+)";
+
+const char* const planarShadowFragment = R"(
+in vec3 vColor;
+layout(location = 0) out vec4 oColor;
+void main() {
+    oColor = vec4(vColor, 1.0);
+}
 )";
 
 // The sky as a grid of quads over the screen, its colour worked out at the

@@ -12,6 +12,8 @@ extern const char* const litVertex;
 extern const char* const litFragment;
 extern const char* const shadowVertex;
 extern const char* const shadowFragment;
+extern const char* const planarShadowVertex;
+extern const char* const planarShadowFragment;
 extern const char* const skyVertex;
 extern const char* const skyFragment;
 extern const char* const particleVertex;

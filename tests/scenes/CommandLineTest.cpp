@@ -86,6 +86,8 @@ TEST_F(CommandLine, ExitStatusTellsWhatWentWrong) {
     const std::vector<Case> cases = {
         {"unknown argument", {"--frobnicate"}, {}, 2, "unknown argument \"--frobnicate\""},
         {"frames not a number", {"--headless", "--frames", "ten"}, {}, 2, "--frames needs"},
+        {"no such tier", {"--quality", "Ultra"}, {}, 2, "--quality needs High, Fast or Auto"},
+        {"tier missing", {"--quality"}, {}, 2, "--quality needs High, Fast or Auto"},
         {"headless without frames", {"--headless"}, {}, 2, "--headless needs --frames"},
         // Every scene is checked at start-up, whichever is asked for.
         {"content error",

@@ -123,16 +123,22 @@ inline double changed(const Picture& a, const Picture& b, const engine::ScreenRe
     return n ? double(hit) / n : 0;
 }
 
-// The run scene from its real files, stepped by hand, drawn on demand.
+// The run scene from its real files, stepped by hand, drawn on demand. The
+// Fast tier bakes what has kept its place over the frames drawn, so there
+// every step is drawn too, as in the game.
 class RunScene {
 public:
     static constexpr double kDt = 1.0 / 30;
 
-    RunScene(Profile profile, int width, int height, const std::string& scene = "GamePlay")
+    RunScene(Profile profile, int width, int height, const std::string& scene = "GamePlay",
+             engine::RenderQuality quality = engine::RenderQuality::High)
         : assets_(std::string(LR_SOURCE_DIR) + "/assets"), prefs_(engine::makeMemoryPrefStore()) {
         target_ = GlTarget::open(profile, width, height, &why_);
         if (!target_) return;
-        renderer_ = engine::Renderer::create(&why_);
+        engine::RendererOptions options;
+        options.quality = quality;
+        drawEachStep_ = quality == engine::RenderQuality::Fast;
+        renderer_ = engine::Renderer::create(&why_, options);
         if (!renderer_) return;
         renderer_->setOverlay(overlay_.get());
         engine::WorldConfig c;
@@ -153,6 +159,7 @@ public:
             world_->input().setScreenSize(
                 engine::Vec2(float(target_->width()), float(target_->height())));
             world_->step(kDt);
+            if (drawEachStep_) draw();
         }
     }
     // Steps until `done` holds; false when it does not within `maxFrames`.
@@ -192,6 +199,7 @@ private:
     std::unique_ptr<GlTarget> target_;
     std::unique_ptr<engine::UiOverlay> overlay_ = std::make_unique<engine::UiOverlay>();
     std::unique_ptr<engine::Renderer> renderer_;
+    bool drawEachStep_ = false;
     std::unique_ptr<engine::World> world_;
 };
 

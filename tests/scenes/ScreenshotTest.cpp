@@ -18,7 +18,10 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneShot.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiSystem.h"
@@ -40,11 +43,13 @@ namespace {
 struct Screen {
     Profile profile;
     int width, height;
+    engine::RenderQuality quality = engine::RenderQuality::High;
 };
 
 std::string screenName(const Screen& s, char sep = '-') {
     return std::string(profileName(s.profile)) + sep + std::to_string(s.width) + "x" +
-           std::to_string(s.height);
+           std::to_string(s.height) +
+           (s.quality == engine::RenderQuality::Fast ? std::string(1, sep) + "fast" : "");
 }
 
 void PrintTo(const Screen& s, std::ostream* os) {
@@ -58,7 +63,8 @@ ScreenRect grown(const ScreenRect& r, float by) {
 class RunScreens : public ::testing::TestWithParam<Screen> {
 protected:
     void SetUp() override {
-        scene = std::make_unique<RunScene>(GetParam().profile, GetParam().width, GetParam().height);
+        scene = std::make_unique<RunScene>(GetParam().profile, GetParam().width, GetParam().height,
+                                           "GamePlay", GetParam().quality);
         if (!scene->unavailable().empty()) LR_NO_GL(scene->unavailable());
     }
     GUIManager_Scrip& gui() { return *GUIManager_Scrip::instance; }
@@ -222,12 +228,59 @@ TEST_P(RunScreens, LoadingRunningPausedAndGameOverEachShowTheirPanel) {
     expectAllOnScreen("gameover");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, RunScreens,
-                         ::testing::Values(Screen{Profile::Core33, 540, 960},
-                                           Screen{Profile::Es30, 540, 960},
-                                           Screen{Profile::Core33, 1280, 720},
-                                           Screen{Profile::Core33, 360, 800}),
-                         [](const auto& test) { return screenName(test.param, '_'); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, RunScreens,
+    ::testing::Values(Screen{Profile::Core33, 540, 960}, Screen{Profile::Es30, 540, 960},
+                      Screen{Profile::Core33, 1280, 720}, Screen{Profile::Core33, 360, 800},
+                      Screen{Profile::Core33, 540, 960, engine::RenderQuality::Fast},
+                      Screen{Profile::Es30, 540, 960, engine::RenderQuality::Fast}),
+    [](const auto& test) { return screenName(test.param, '_'); });
+
+// ---------------------------------------------------------------- the tiers side by side
+
+// The running street at one frame, on each tier.
+Picture runningStreet(Profile profile, engine::RenderQuality quality, std::string* why) {
+    RunScene scene(profile, 540, 960, "GamePlay", quality);
+    *why = scene.unavailable();
+    if (!why->empty()) return {};
+    game::PatternystemScrip* track = nullptr;
+    EXPECT_TRUE(scene.stepUntil(
+        [&] {
+            track = game::PatternystemScrip::instance.get();
+            return track && track->loadingComplete && game::ControlleScrip::instace;
+        },
+        3000));
+    if (!track || !game::ControlleScrip::instace) return {};
+    scene.step(90);
+    Picture p = scene.draw();
+    p.write(shotPath(std::string("tiers-") + profileName(profile) + "-" +
+                     engine::qualityName(quality) + ".png"));
+    return p;
+}
+
+TEST(RenderTiers, TheFastTierDrawsTheStreetAsTheHighTierDoes) {
+    for (Profile profile : {Profile::Core33, Profile::Es30}) {
+        std::string why;
+        const Picture high = runningStreet(profile, engine::RenderQuality::High, &why);
+        if (!why.empty()) LR_NO_GL(why);
+        const Picture fast = runningStreet(profile, engine::RenderQuality::Fast, &why);
+        ASSERT_FALSE(high.rgba.empty());
+        ASSERT_FALSE(fast.rgba.empty());
+        // The same frame: the street, its shadows on the road and the runner
+        // where they were; only shadows on walls and the runner (High alone)
+        // and the edges of baked shadows differ.
+        const ScreenRect view{{0, 960 * 0.05f}, {540, 960 * 0.6f}};
+        EXPECT_LT(changed(high, fast, view), 0.05) << profileName(profile);
+        EXPECT_GT(fast.lumaSpread(view), 0.8 * high.lumaSpread(view)) << profileName(profile);
+        // The road ahead of the runner is shaded alike: its mean brightness,
+        // band by band down the screen, within a few steps.
+        for (int band = 0; band < 6; ++band) {
+            const ScreenRect r{{0, 960 * (0.05f + 0.1f * band)}, {540, 960 * 0.1f}};
+            EXPECT_NEAR(fast.mean(r).luma(), high.mean(r).luma(), 4)
+                << profileName(profile) << " band " << band;
+        }
+    }
+}
 
 // ---------------------------------------------------------------- the window app
 
@@ -346,6 +399,38 @@ constexpr const char* kProbeScene = R"({"objects": [
   {"name": "PausePanel", "id": "panel"},
   {"name": "PauseButton", "id": "button"}
 ]})";
+
+TEST_F(WindowApp, TheTierIsChosenOnceAtStartAndSaidInOneLine) {
+    // A stored name that is no tier: one line, then Auto.
+    {
+        engine::Log quiet;
+        std::unique_ptr<engine::PrefStore> prefs = engine::openSqlitePrefStore(data.path(), quiet);
+        prefs->setString(engine::kQualityPrefKey, "Ultra");
+    }
+    const auto stored = runGame({"--frames", "2", "--dt", "0.05"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.output;
+    EXPECT_NE(stored.output.find("settings.quality holds \"Ultra\", not Auto, High or Fast"),
+              std::string::npos)
+        << stored.output;
+    EXPECT_NE(stored.output.find("renderer: quality "), std::string::npos) << stored.output;
+    EXPECT_NE(stored.output.find(" (Auto, on "), std::string::npos) << stored.output;
+    // The command line's tier wins, for this run only: the store is untouched.
+    for (const char* tier : {"High", "Fast"}) {
+        const auto asked = runGame({"--frames", "2", "--dt", "0.05", "--quality", tier});
+        ASSERT_EQ(asked.exitCode, 0) << asked.output;
+        EXPECT_NE(asked.output.find(std::string("renderer: quality ") + tier + " (asked, on "),
+                  std::string::npos)
+            << asked.output;
+        size_t lines = 0;
+        for (size_t at = 0; (at = asked.output.find("renderer: quality", at)) != std::string::npos;
+             ++at)
+            ++lines;
+        EXPECT_EQ(lines, 1u) << asked.output;
+    }
+    engine::Log quiet;
+    EXPECT_EQ(engine::openSqlitePrefStore(data.path(), quiet)->getString(engine::kQualityPrefKey),
+              "Ultra");
+}
 
 TEST_F(WindowApp, FocusLossReachesTheRunThroughTheWindowAndScriptedPicturesAreWritten) {
     testing_support::TempDir assets;
