@@ -59,6 +59,9 @@ std::string FirstRunHints::captionFor(int move) {
 void FirstRunHints::start() {
     const int stored = world().prefs().getInt(kPrefKey, 0);
     done_ = stored & AllMoves;
+    // The track's items are pooled, so their count settles early; room for them
+    // now keeps the frame free of allocations.
+    items_.reserve(512);
     show(0);
 }
 
@@ -109,11 +112,11 @@ void FirstRunHints::lateUpdate() {
     // ---- the nearest obstacle ahead in the runner's lane.
     const engine::Vec3 at = runner->object().position();
     const float lane = std::round(at.x / 1.8f) * 1.8f;
-    std::vector<engine::Object*> items;
-    world().findAllWithTag("Item", items);
+    items_.clear();
+    world().findAllWithTag("Item", items_);
     float nearest = lookAhead;
     int need = 0;
-    for (const engine::Object* o : items) {
+    for (const engine::Object* o : items_) {
         const Item* item = o->getComponent<Item>();
         if (!item) continue;
         const engine::Vec3 p = o->position();

@@ -6,6 +6,7 @@
 // "tutorial.movesDone" (a bit a move); once all four are made no hint shows
 // again, in this run or any other.
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
@@ -44,6 +45,7 @@ private:
     void show(int move);
     int done_ = 0;
     int shown_ = 0;  // the move hinted now, 0 for none
+    std::vector<engine::Object*> items_;  // the scan's list, kept between frames
 };
 
 }  // namespace game
