@@ -92,10 +92,25 @@ void SettingsStore::start() {
 }
 
 void SettingsStore::update() {
+    // The widgets took this frame's pointer before the updates ran.
+    if (!world().input().pointerHeld()) writeHeldLevels();
     if (isOpen() && world().input().getKeyDown(engine::Key::Escape)) {
         Close();
         escapeCloseFrame_ = world().time().frameCount;
     }
+}
+
+void SettingsStore::onDestroy() {
+    writeHeldLevels();
+}
+
+void SettingsStore::onAppPause(bool paused) {
+    // A phone may end a backgrounded app without a word.
+    if (paused) writeHeldLevels();
+}
+
+void SettingsStore::onAppQuit() {
+    writeHeldLevels();
 }
 
 bool SettingsStore::isOpen() const {
@@ -114,16 +129,29 @@ void SettingsStore::Open() {
 
 void SettingsStore::Close() {
     if (engine::Object* p = panel.get()) p->setActive(false);
+    writeHeldLevels();
 }
 
 void SettingsStore::KeepSfxLvl(float db) {
     current_.sfxDb = db;
-    world().prefs().setFloat(StoredSettings::kSfxKey, db);
+    keepLevel(StoredSettings::kSfxKey, db, sfxPending_);
 }
 
 void SettingsStore::KeepMusicLvl(float db) {
     current_.musicDb = db;
-    world().prefs().setFloat(StoredSettings::kMusicKey, db);
+    keepLevel(StoredSettings::kMusicKey, db, musicPending_);
+}
+
+void SettingsStore::keepLevel(const char* key, float db, bool& pending) {
+    // A drag changes the level on every frame; the store gets its last one.
+    pending = world().input().pointerHeld();
+    if (!pending) world().prefs().setFloat(key, db);
+}
+
+void SettingsStore::writeHeldLevels() {
+    if (sfxPending_) world().prefs().setFloat(StoredSettings::kSfxKey, current_.sfxDb);
+    if (musicPending_) world().prefs().setFloat(StoredSettings::kMusicKey, current_.musicDb);
+    sfxPending_ = musicPending_ = false;
 }
 
 void SettingsStore::ToggleAds() {
@@ -141,6 +169,11 @@ void SettingsStore::chooseFps(int fps) {
     showChoices();
 }
 
+void SettingsStore::chooseQuality(engine::RenderQuality q) {
+    engine::setQualitySetting(world(), q);
+    showChoices();
+}
+
 void SettingsStore::showChoices() {
     if (engine::Text* t = adsState.get()) t->text = current_.noAds ? "OFF" : "ON";
     if (engine::Image* i = adsSwitch.get()) i->color = current_.noAds ? adsOffColor : adsOnColor;
@@ -150,6 +183,16 @@ void SettingsStore::showChoices() {
     } choices[] = {{fps30Button.get(), 30}, {fps60Button.get(), 60}, {fpsDisplayButton.get(), 0}};
     for (const auto& c : choices)
         if (c.button) c.button->color = c.fps == current_.fps ? chosenColor : idleColor;
+    // Kept by the renderer's side, which the command line may also have set.
+    const engine::RenderQuality quality = engine::qualitySetting(world());
+    const struct {
+        engine::Image* button;
+        engine::RenderQuality quality;
+    } tiers[] = {{qualityAutoButton.get(), engine::RenderQuality::Auto},
+                 {qualityFastButton.get(), engine::RenderQuality::Fast},
+                 {qualityHighButton.get(), engine::RenderQuality::High}};
+    for (const auto& t : tiers)
+        if (t.button) t.button->color = t.quality == quality ? chosenColor : idleColor;
 }
 
 void SettingsStore::reflect(engine::TypeBuilder<SettingsStore>& b) {
@@ -163,6 +206,9 @@ void SettingsStore::reflect(engine::TypeBuilder<SettingsStore>& b) {
         .field("fps30Button", &SettingsStore::fps30Button)
         .field("fps60Button", &SettingsStore::fps60Button)
         .field("fpsDisplayButton", &SettingsStore::fpsDisplayButton)
+        .field("qualityAutoButton", &SettingsStore::qualityAutoButton)
+        .field("qualityFastButton", &SettingsStore::qualityFastButton)
+        .field("qualityHighButton", &SettingsStore::qualityHighButton)
         .field("chosenColor", &SettingsStore::chosenColor)
         .field("idleColor", &SettingsStore::idleColor)
         .field("adsOnColor", &SettingsStore::adsOnColor)
@@ -173,6 +219,9 @@ void SettingsStore::reflect(engine::TypeBuilder<SettingsStore>& b) {
         .op("ChooseFps30", &SettingsStore::ChooseFps30)
         .op("ChooseFps60", &SettingsStore::ChooseFps60)
         .op("ChooseFpsDisplay", &SettingsStore::ChooseFpsDisplay)
+        .op("ChooseQualityAuto", &SettingsStore::ChooseQualityAuto)
+        .op("ChooseQualityFast", &SettingsStore::ChooseQualityFast)
+        .op("ChooseQualityHigh", &SettingsStore::ChooseQualityHigh)
         .op("KeepSfxLvl", &SettingsStore::KeepSfxLvl)
         .op("KeepMusicLvl", &SettingsStore::KeepMusicLvl);
     engine::floatOperation(b, "KeepSfxLvl", &SettingsStore::KeepSfxLvl);

@@ -15,6 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -61,6 +62,9 @@ public:
     engine::Ref<engine::Image> fps30Button;
     engine::Ref<engine::Image> fps60Button;
     engine::Ref<engine::Image> fpsDisplayButton;
+    engine::Ref<engine::Image> qualityAutoButton;
+    engine::Ref<engine::Image> qualityFastButton;
+    engine::Ref<engine::Image> qualityHighButton;
     engine::Color chosenColor{1, 0.72f, 0.2f, 1};
     engine::Color idleColor{0.35f, 0.38f, 0.48f, 1};
     engine::Color adsOnColor{0.27f, 0.74f, 0.4f, 1};
@@ -68,8 +72,12 @@ public:
 
     void awake() override;
     void start() override;
-    // Escape (or a phone's back button) closes the open panel.
+    // Escape (or a phone's back button) closes the open panel; a level held
+    // back during a drag is written once the pointer is up.
     void update() override;
+    void onDestroy() override;
+    void onAppPause(bool paused) override;
+    void onAppQuit() override;
 
     void Open();
     void Close();
@@ -81,6 +89,9 @@ public:
     void ChooseFps30() { chooseFps(30); }
     void ChooseFps60() { chooseFps(60); }
     void ChooseFpsDisplay() { chooseFps(0); }
+    void ChooseQualityAuto() { chooseQuality(engine::RenderQuality::Auto); }
+    void ChooseQualityFast() { chooseQuality(engine::RenderQuality::Fast); }
+    void ChooseQualityHigh() { chooseQuality(engine::RenderQuality::High); }
 
     bool isOpen() const;
     // Closed by Escape in this frame: that press is spent.
@@ -91,9 +102,13 @@ public:
 
 private:
     void chooseFps(int fps);
+    void chooseQuality(engine::RenderQuality q);
     void showChoices();
+    void keepLevel(const char* key, float db, bool& pending);
+    void writeHeldLevels();
 
     StoredSettings current_;
+    bool sfxPending_ = false, musicPending_ = false;
     int64_t escapeCloseFrame_ = -1;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Slider.h"
@@ -25,6 +26,7 @@
 #include "game/settings/SettingsStore.h"
 #include "game/track/PatternystemScrip.h"
 #include "game/ui/run/GUIManager_Scrip.h"
+#include "tests/game/settings/SettingsRig.h"
 
 namespace {
 
@@ -76,13 +78,17 @@ public:
         });
         frame();
     }
-    // Drags a slider's handle from its place to a share of its length.
-    void drag(engine::Slider& s, float share) {
+    // Drags a slider's handle from its place to a share of its length, in
+    // `moves` steps, one a frame.
+    void drag(engine::Slider& s, float share, int moves = 1) {
         const engine::ScreenRect r = engine::widgetRectOf(s.object());
         const engine::Vec2 from = engine::widgetRectOf(s.handleRect->object()).center();
         const engine::Vec2 to{r.min.x + share * r.size.x, r.center().y};
         frame([from](engine::Input& in) { in.pointerDown(from); });
-        frame([to](engine::Input& in) { in.pointerMove(to); });
+        for (int i = 1; i <= moves; ++i) {
+            const engine::Vec2 at = from + (to - from) * (float(i) / float(moves));
+            frame([at](engine::Input& in) { in.pointerMove(at); });
+        }
         frame([](engine::Input& in) { in.pointerUp(); });
     }
     template <class T>
@@ -147,6 +153,13 @@ TEST(SettingsScene, TheMenusPanelSetsTheLevelsAndKeepsThemIntoTheRun) {
         EXPECT_NEAR(menu.param("musicVol"), -60, 1.5);
         menu.tap("ChooseFps30");
         EXPECT_EQ(menu.world->time().targetFrameRate, 30);
+        EXPECT_EQ(s.qualityAutoButton->color, s.chosenColor) << "Auto, with nothing stored";
+        menu.tap("ChooseQualityFast");
+        EXPECT_EQ(engine::qualitySetting(*menu.world), engine::RenderQuality::Fast);
+        EXPECT_EQ(store->getString(engine::kQualityPrefKey), "Fast");
+        EXPECT_EQ(s.qualityFastButton->color, s.chosenColor);
+        EXPECT_EQ(s.qualityAutoButton->color, s.idleColor);
+        EXPECT_EQ(s.fps30Button->color, s.chosenColor) << "the frame rate's choice stays";
         menu.tap("ToggleAds");
         EXPECT_EQ(store->getInt(StoredSettings::kNoAdsKey), 1);
         menu.tap("Close");
@@ -354,4 +367,22 @@ TEST(SettingsScene, TheOverlaysQuitEndsTheApp) {
     r.escape();
     r.tap("Quit");
     EXPECT_TRUE(r.world->quitRequested());
+}
+
+TEST(SettingsScene, ASliderDraggedOverManyFramesWritesItsLevelOnce) {
+    settingsrig::CountingStore store;
+    Scene menu("Main", &store);
+    game::SettingsStore& s = menu.only<game::SettingsStore>();
+    menu.tap("clickReceiveLootBox");
+    menu.tap("Open");
+    store.writes.clear();
+    menu.drag(*s.musicSlider, 0.2f, 20);
+    EXPECT_NEAR(menu.param("musicVol"), -64, 2);
+    EXPECT_EQ(store.writes[StoredSettings::kMusicKey], 1);
+    const float level = s.musicSlider->value();
+    EXPECT_EQ(store.getFloat(StoredSettings::kMusicKey, 99), level);
+    // The next scene's panel picks it up from the store.
+    menu.world->loadSceneNow("GamePlay");
+    menu.frame();
+    EXPECT_EQ(menu.only<game::SettingsStore>().musicSlider->value(), level);
 }

@@ -4,7 +4,8 @@
 // files, on desktop GL and OpenGL ES 3.0 at a phone's 540 x 960 and on a
 // 1280 x 720 desktop window. Each widget is drawn in its own rect, nothing
 // runs off the screen, the backdrops dim what is behind, and the chosen
-// frame rate is the highlighted button. Pictures are left under screens/.
+// frame rate and drawing quality are the highlighted buttons; a quality
+// chosen there is the one drawn next. Pictures are left under screens/.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 
 #include "SceneShot.h"
 #include "engine/core/Object.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "game/menu/UIMainScrip.h"
@@ -50,6 +53,9 @@ protected:
         scene = std::make_unique<RunScene>(GetParam().profile, GetParam().width, GetParam().height,
                                            sceneName);
         if (!scene->unavailable().empty()) LR_NO_GL(scene->unavailable());
+        // As the app does at start: the world's tier is the one it draws.
+        else
+            engine::renderWorldOf(scene->world()).setQuality(engine::RenderQuality::High);
     }
     Picture shot(const std::string& state) {
         Picture p = scene->draw();
@@ -83,23 +89,33 @@ protected:
     }
     game::SettingsStore& settings() { return *scene->world().findFirst<game::SettingsStore>(); }
     Object& panel() { return *settings().panel; }
-    // The panel's fixed parts, and the picture of the frame-rate buttons.
-    void expectThePanel(const char* state) {
+    // The panel's fixed parts, and the picture of the frame-rate and the
+    // quality buttons with the chosen quality `tier`.
+    void expectThePanel(const char* state, const char* tier = "QualityHigh") {
         expectChildrenDrawnInPlace(
             panel(), {"Card", "Title", "EffectsLabel", "EffectsSlider", "MusicLabel", "MusicSlider",
-                      "AdsLabel", "AdsSwitch", "FrameRateLabel", "FrameRates", "Back"});
+                      "AdsLabel", "AdsSwitch", "FrameRateLabel", "FrameRates", "QualityLabel",
+                      "Qualities", "Back"});
         expectChildrenDrawnInPlace(*panel().findChild("FrameRates"),
                                    {"Fps30", "Fps60", "FpsDisplay"});
+        expectChildrenDrawnInPlace(*panel().findChild("Qualities"),
+                                   {"QualityAuto", "QualityFast", "QualityHigh"});
         expectAllOnScreen(state);
         const Picture p = scene->draw();
-        auto meanOf = [&](const char* name) {
-            return p.mean(
-                engine::widgetRectOf(*panel().findChild(std::string("FrameRates/") + name)));
+        auto meanOf = [&](const std::string& path) {
+            return p.mean(engine::widgetRectOf(*panel().findChild(path)));
         };
         // The chosen one (the display's, at first) is gold; the others are slate.
-        const Rgb chosen = meanOf("FpsDisplay"), other = meanOf("Fps30");
+        const Rgb chosen = meanOf("FrameRates/FpsDisplay"), other = meanOf("FrameRates/Fps30");
         EXPECT_GT(chosen.r - chosen.b, 80) << "the chosen frame rate is highlighted";
         EXPECT_LT(std::abs(other.r - other.b), 60);
+        for (const char* name : {"QualityAuto", "QualityFast", "QualityHigh"}) {
+            const Rgb c = meanOf(std::string("Qualities/") + name);
+            if (std::string(name) == tier)
+                EXPECT_GT(c.r - c.b, 80) << name << " is the chosen quality";
+            else
+                EXPECT_LT(std::abs(c.r - c.b), 60) << name;
+        }
     }
 
     std::unique_ptr<RunScene> scene;
@@ -180,6 +196,13 @@ TEST_P(SettingsScreens, TheRunsPausePanelOffersTheSettings) {
     scene->step(2);
     shot("pause-panel-settings");
     expectThePanel("pause-panel-settings");
+
+    settings().ChooseQualityFast();
+    scene->step(1);
+    shot("pause-panel-settings-fast");
+    EXPECT_EQ(engine::drawnQuality(scene->world()), engine::RenderQuality::Fast)
+        << "drawn with the new choice";
+    expectThePanel("pause-panel-settings-fast", "QualityFast");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsScreens,

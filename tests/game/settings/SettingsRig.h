@@ -1,9 +1,11 @@
 #pragma once
 // A world for the settings components: a memory store, a captured log, a
 // mixer made in code (Master, SFX, Music; "Paused" muffles), and a hand on
-// the frames and the Escape key.
+// the frames and the Escape key; and a store that counts its writes.
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +65,35 @@ struct SettingsRig {
     engine::Log log;
     std::unique_ptr<engine::World> world;
     std::unique_ptr<engine::AudioMixer> mixer;
+};
+
+// Counts the writes of each key, over a memory store.
+class CountingStore : public engine::PrefStore {
+public:
+    int getInt(std::string_view k, int d) override { return inner_->getInt(k, d); }
+    float getFloat(std::string_view k, float d) override { return inner_->getFloat(k, d); }
+    std::string getString(std::string_view k, std::string_view d) override {
+        return inner_->getString(k, d);
+    }
+    void setInt(std::string_view k, int v) override {
+        ++writes[std::string(k)];
+        inner_->setInt(k, v);
+    }
+    void setFloat(std::string_view k, float v) override {
+        ++writes[std::string(k)];
+        inner_->setFloat(k, v);
+    }
+    void setString(std::string_view k, std::string_view v) override {
+        ++writes[std::string(k)];
+        inner_->setString(k, v);
+    }
+    bool hasKey(std::string_view k) override { return inner_->hasKey(k); }
+    nlohmann::json toJson() override { return inner_->toJson(); }
+
+    std::map<std::string, int> writes;
+
+private:
+    std::unique_ptr<engine::PrefStore> inner_ = engine::makeMemoryPrefStore();
 };
 
 }  // namespace settingsrig

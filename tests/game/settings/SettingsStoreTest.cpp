@@ -2,10 +2,13 @@
 // what it makes of stored values the game could not have written.
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Object.h"
+#include "engine/render/RenderQuality.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -19,13 +22,14 @@ using engine::Object;
 using engine::Slider;
 using game::SettingsStore;
 using game::StoredSettings;
+using settingsrig::CountingStore;
 using settingsrig::SettingsRig;
 
 namespace {
 
 // The panel as the template builds it, in code: the store beside the levels
 // and the frame-rate setter, sliders from -80 to 0 dB, the ads switch and the
-// three frame-rate buttons.
+// three frame-rate and three quality buttons.
 struct Panel {
     SettingsStore* store = nullptr;
     game::MixLevelsScrip* levels = nullptr;
@@ -33,11 +37,14 @@ struct Panel {
     Slider *effects = nullptr, *music = nullptr;
     engine::Text* adsState = nullptr;
     engine::Image *fps30 = nullptr, *fps60 = nullptr, *fpsDisplay = nullptr;
+    engine::Image *qualityAuto = nullptr, *qualityFast = nullptr, *qualityHigh = nullptr;
+    Object* settingsRoot = nullptr;
 
     // The store must win whichever of it and the setter starts first.
     explicit Panel(SettingsRig& rig, bool setterFirst = true) {
         engine::World& w = *rig.world;
         Object& root = w.createObject("Settings");
+        settingsRoot = &root;
         // Woken once built, as a template's copy is.
         root.setActive(false);
         if (!setterFirst) store = &root.addComponent<SettingsStore>();
@@ -59,6 +66,9 @@ struct Panel {
         fps30 = &w.createObject("Fps30", &panel).addComponent<engine::Image>();
         fps60 = &w.createObject("Fps60", &panel).addComponent<engine::Image>();
         fpsDisplay = &w.createObject("FpsDisplay", &panel).addComponent<engine::Image>();
+        qualityAuto = &w.createObject("QualityAuto", &panel).addComponent<engine::Image>();
+        qualityFast = &w.createObject("QualityFast", &panel).addComponent<engine::Image>();
+        qualityHigh = &w.createObject("QualityHigh", &panel).addComponent<engine::Image>();
         panel.setActive(false);
         if (setterFirst) store = &root.addComponent<SettingsStore>();
         store->panel = &panel;
@@ -70,11 +80,21 @@ struct Panel {
         store->fps30Button = fps30;
         store->fps60Button = fps60;
         store->fpsDisplayButton = fpsDisplay;
+        store->qualityAutoButton = qualityAuto;
+        store->qualityFastButton = qualityFast;
+        store->qualityHighButton = qualityHigh;
         effects->onValueChanged.calls.push_back(
             {engine::Ref<engine::Component>(store), "KeepSfxLvl"});
         music->onValueChanged.calls.push_back(
             {engine::Ref<engine::Component>(store), "KeepMusicLvl"});
         root.setActive(true);
+    }
+    // The buttons highlighted, in the order Auto, Fast, High.
+    std::string qualityShown() const {
+        std::string s;
+        for (const engine::Image* i : {qualityAuto, qualityFast, qualityHigh})
+            s += i->color == store->chosenColor ? 'X' : i->color == store->idleColor ? '.' : '?';
+        return s;
     }
 };
 
@@ -220,4 +240,103 @@ TEST(SettingsStore, EscapeClosesTheOpenPanelAndSaysSoForThatFrame) {
     EXPECT_TRUE(p.store->closedByEscapeThisFrame());
     rig.frames(1);
     EXPECT_FALSE(p.store->closedByEscapeThisFrame());
+}
+
+TEST(SettingsStore, TheQualityChoiceIsStoredAndShownWithoutARenderer) {
+    using engine::RenderQuality;
+    struct Case {
+        void (SettingsStore::*choose)();
+        RenderQuality tier;
+        const char* stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {&SettingsStore::ChooseQualityFast, RenderQuality::Fast, "Fast", ".X."},
+        {&SettingsStore::ChooseQualityHigh, RenderQuality::High, "High", "..X"},
+        {&SettingsStore::ChooseQualityAuto, RenderQuality::Auto, "Auto", "X.."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        SettingsRig rig;
+        // What the app does at start: the stored choice, or the command line's.
+        const RenderQuality other =
+            c.tier == RenderQuality::High ? RenderQuality::Fast : RenderQuality::High;
+        engine::renderWorldOf(*rig.world).setQuality(other);
+        Panel p(rig);
+        rig.frames(1);
+        EXPECT_EQ(p.qualityShown(), other == RenderQuality::High ? "..X" : ".X.")
+            << "the world's tier, shown at start";
+        EXPECT_FALSE(rig.prefs->hasKey(engine::kQualityPrefKey)) << "nothing written by reading";
+        p.store->Open();
+        (p.store->*c.choose)();
+        EXPECT_EQ(p.qualityShown(), c.shown);
+        EXPECT_EQ(engine::qualitySetting(*rig.world), c.tier) << "drawn from the next frame";
+        EXPECT_EQ(rig.prefs->getString(engine::kQualityPrefKey), c.stored);
+        p.store->Close();
+        p.store->Open();
+        EXPECT_EQ(p.qualityShown(), c.shown) << "still shown on reopening";
+    }
+}
+
+TEST(SettingsStore, ADraggedLevelIsWrittenOnceWhenTheDragEndsHoweverItEnds) {
+    using End = void (*)(SettingsRig&, Panel&);
+    struct Case {
+        const char* what;
+        End end;
+    };
+    const Case cases[] = {
+        {"the pointer lets go",
+         [](SettingsRig& rig, Panel&) {
+             rig.world->input().beginFrame();
+             rig.world->input().pointerUp();
+             rig.world->step(1.0 / 60);
+             rig.frames(3);
+         }},
+        {"the panel closes", [](SettingsRig&, Panel& p) { p.store->Close(); }},
+        {"the app goes to the background",
+         [](SettingsRig& rig, Panel&) { rig.world->broadcastAppPause(true); }},
+        {"the app quits", [](SettingsRig& rig, Panel&) { rig.world->broadcastAppQuit(); }},
+        {"the scene ends",
+         [](SettingsRig& rig, Panel& p) {
+             rig.world->destroy(*p.settingsRoot);
+             rig.frames(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto counting = std::make_unique<CountingStore>();
+        CountingStore& store = *counting;
+        SettingsRig rig(std::move(counting));
+        Panel p(rig);
+        rig.frames(1);
+        p.store->Open();
+        // Held down on the slider, then moved over a dozen frames.
+        rig.world->input().beginFrame();
+        rig.world->input().pointerDown({100, 100});
+        for (int i = 1; i <= 12; ++i) {
+            p.music->setValue(-5.0f * float(i));
+            rig.world->step(1.0 / 60);
+            rig.world->input().beginFrame();
+        }
+        EXPECT_EQ(rig.param("musicVol"), -60) << "heard at once";
+        EXPECT_EQ(store.writes[StoredSettings::kMusicKey], 0) << "not during the drag";
+        c.end(rig, p);
+        EXPECT_EQ(store.writes[StoredSettings::kMusicKey], 1);
+        EXPECT_EQ(store.getFloat(StoredSettings::kMusicKey, 99), -60);
+        EXPECT_EQ(store.writes[StoredSettings::kSfxKey], 0) << "the other level was not moved";
+    }
+}
+
+TEST(SettingsStore, ALevelChangedWithoutADragIsWrittenAtOnce) {
+    auto counting = std::make_unique<CountingStore>();
+    CountingStore& store = *counting;
+    SettingsRig rig(std::move(counting));
+    Panel p(rig);
+    rig.frames(1);
+    p.effects->setValue(-20);
+    EXPECT_EQ(store.getFloat(StoredSettings::kSfxKey, 99), -20);
+    p.effects->setValue(-30);
+    EXPECT_EQ(store.getFloat(StoredSettings::kSfxKey, 99), -30);
+    rig.frames(2);
+    EXPECT_EQ(store.writes[StoredSettings::kSfxKey], 2);
 }
