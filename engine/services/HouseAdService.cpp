@@ -27,7 +27,12 @@ HouseAdService::HouseAdService(World& world, HouseAdOptions options)
         };
     }
     startedAt_ = now();
-    // Done long before the first card, which may come 30 s later.
+}
+
+// The pictures are painted only for a game that has asked for ads, and on a
+// thread of their own: done long before the first card, which comes 30 s later.
+void HouseAdService::initialize() {
+    if (painted_ || pictures_.valid()) return;
     pictures_ = std::async(std::launch::async, [] { return houseart::paintAll(); });
 }
 
@@ -85,7 +90,9 @@ void HouseAdService::showRewarded(RewardHandler onClosed) {
 
 void HouseAdService::open(HouseAdCard::Kind kind) {
     if (!painted_) {
-        houseart::keep(world_.assets(), pictures_.get());
+        // A rewarded card asked for without initialize() waits for its paint.
+        houseart::keep(world_.assets(),
+                       pictures_.valid() ? pictures_.get() : houseart::paintAll());
         painted_ = true;
     }
     // The game holds still and quiet, and hears no input, until the card closes.

@@ -57,7 +57,7 @@ public:
     explicit HouseAdService(World& world, HouseAdOptions options = {});
     ~HouseAdService() override;
 
-    void initialize() override {}
+    void initialize() override;
     void showInterstitial() override;
     void showRewarded(RewardHandler onClosed) override;
     void afterInput(World& world) override;
