@@ -91,8 +91,7 @@ void HouseAdService::showRewarded(RewardHandler onClosed) {
 void HouseAdService::open(HouseAdCard::Kind kind) {
     if (!painted_) {
         // A rewarded card asked for without initialize() waits for its paint.
-        houseart::keep(world_.assets(),
-                       pictures_.valid() ? pictures_.get() : houseart::paintAll());
+        houseart::keep(world_.assets(), pictures_.valid() ? pictures_.get() : houseart::paintAll());
         painted_ = true;
     }
     // The game holds still and quiet, and hears no input, until the card closes.

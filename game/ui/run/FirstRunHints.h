@@ -44,7 +44,7 @@ public:
 private:
     void show(int move);
     int done_ = 0;
-    int shown_ = 0;  // the move hinted now, 0 for none
+    int shown_ = 0;                       // the move hinted now, 0 for none
     std::vector<engine::Object*> items_;  // the scan's list, kept between frames
 };
 
