@@ -20,8 +20,8 @@ using Direction = ControlleScrip::DirectionInput;
 constexpr float kLaneHalfWidth = 0.9f;
 
 // The top of an obstacle's solid body, above its own origin.
-float topOf(const engine::Object& o) {
-    std::vector<engine::BoxCollider*> boxes;
+float topOf(const engine::Object& o, std::vector<engine::BoxCollider*>& boxes) {
+    boxes.clear();
     o.getComponentsInChildren(boxes);
     float top = 0;
     for (const engine::BoxCollider* b : boxes)
@@ -44,13 +44,13 @@ int FirstRunHints::moveFor(int typeItem, float topHeight, float low) {
     }
 }
 
-std::string FirstRunHints::arrowFor(int move) {
+std::string_view FirstRunHints::arrowFor(int move) {
     if (move == Jump) return "\u2191";
     if (move == Roll) return "\u2193";
     return "\u2190   \u2192";
 }
 
-std::string FirstRunHints::captionFor(int move) {
+std::string_view FirstRunHints::captionFor(int move) {
     if (move == Jump) return "Swipe up to jump";
     if (move == Roll) return "Swipe down to roll";
     return "Swipe left or right";
@@ -62,6 +62,9 @@ void FirstRunHints::start() {
     // The track's items are pooled, so their count settles early; room for them
     // now keeps the frame free of allocations.
     items_.reserve(512);
+    boxes_.reserve(16);
+    if (arrow) arrow->text.reserve(32);
+    if (caption) caption->text.reserve(32);
     show(0);
 }
 
@@ -122,7 +125,7 @@ void FirstRunHints::lateUpdate() {
         const engine::Vec3 p = o->position();
         const float ahead = p.z - at.z;
         if (ahead <= 0.5f || ahead >= nearest || std::abs(p.x - lane) > kLaneHalfWidth) continue;
-        const int move = moveFor(static_cast<int>(item->typeItem), topOf(*o), lowObstacle);
+        const int move = moveFor(static_cast<int>(item->typeItem), topOf(*o, boxes_), lowObstacle);
         if (!move) continue;
         nearest = ahead;
         need = move;

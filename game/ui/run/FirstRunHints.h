@@ -6,6 +6,7 @@
 // "tutorial.movesDone" (a bit a move); once all four are made no hint shows
 // again, in this run or any other.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -13,6 +14,10 @@
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Text.h"
+
+namespace engine {
+class BoxCollider;
+}
 
 namespace game {
 
@@ -36,16 +41,18 @@ public:
     // bar is rolled under, a low block jumped, anything else gone round.
     static int moveFor(int typeItem, float topHeight, float lowObstacle);
     // The hint shown for a move: arrow and caption.
-    static std::string arrowFor(int move);
-    static std::string captionFor(int move);
+    static std::string_view arrowFor(int move);
+    static std::string_view captionFor(int move);
 
     static void reflect(engine::TypeBuilder<FirstRunHints>& b);
 
 private:
     void show(int move);
     int done_ = 0;
-    int shown_ = 0;                       // the move hinted now, 0 for none
-    std::vector<engine::Object*> items_;  // the scan's list, kept between frames
+    int shown_ = 0;  // the move hinted now, 0 for none
+    // The scan's lists, kept between frames so a frame allocates nothing.
+    std::vector<engine::Object*> items_;
+    std::vector<engine::BoxCollider*> boxes_;
 };
 
 }  // namespace game
