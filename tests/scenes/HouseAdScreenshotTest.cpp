@@ -26,20 +26,6 @@ using namespace sceneshot;
 
 namespace {
 
-struct Screen {
-    Profile profile;
-    int width, height;
-};
-
-std::string screenName(const Screen& s, char sep = '-') {
-    return std::string(profileName(s.profile)) + sep + std::to_string(s.width) + "x" +
-           std::to_string(s.height);
-}
-
-void PrintTo(const Screen& s, std::ostream* os) {
-    *os << screenName(s);
-}
-
 class AdScreens : public ::testing::TestWithParam<Screen> {
 protected:
     void SetUp() override {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/RenderQuality.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiOverlay.h"
@@ -38,6 +40,23 @@ namespace sceneshot {
 using testing_support::GlTarget;
 using testing_support::Profile;
 using testing_support::profileName;
+
+// A screen a picture is taken at, named in test names and file names.
+struct Screen {
+    Profile profile;
+    int width, height;
+    engine::RenderQuality quality = engine::RenderQuality::High;
+};
+
+inline std::string screenName(const Screen& s, char sep = '-') {
+    return std::string(profileName(s.profile)) + sep + std::to_string(s.width) + "x" +
+           std::to_string(s.height) +
+           (s.quality == engine::RenderQuality::Fast ? std::string(1, sep) + "fast" : "");
+}
+
+inline void PrintTo(const Screen& s, std::ostream* os) {
+    *os << screenName(s);
+}
 
 struct Rgb {
     double r = 0, g = 0, b = 0;

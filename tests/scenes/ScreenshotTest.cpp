@@ -40,22 +40,6 @@ using namespace sceneshot;
 
 namespace {
 
-struct Screen {
-    Profile profile;
-    int width, height;
-    engine::RenderQuality quality = engine::RenderQuality::High;
-};
-
-std::string screenName(const Screen& s, char sep = '-') {
-    return std::string(profileName(s.profile)) + sep + std::to_string(s.width) + "x" +
-           std::to_string(s.height) +
-           (s.quality == engine::RenderQuality::Fast ? std::string(1, sep) + "fast" : "");
-}
-
-void PrintTo(const Screen& s, std::ostream* os) {
-    *os << screenName(s);
-}
-
 ScreenRect grown(const ScreenRect& r, float by) {
     return {r.min - Vec2(by), r.size + Vec2(2 * by)};
 }
