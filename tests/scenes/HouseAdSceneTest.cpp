@@ -22,6 +22,7 @@
 #include "game/menu/UIMainScrip.h"
 #include "game/run/GameAttribute.h"
 #include "game/ui/run/GUIManager_Scrip.h"
+#include "support/Buttons.h"
 
 namespace {
 
@@ -78,13 +79,8 @@ public:
     }
     // The shown button whose click calls `operation`, tapped at its centre.
     void tap(const std::string& operation) {
-        for (Object* o : world->objects()) {
-            if (o->destroying() || !o->activeInHierarchy()) continue;
-            if (auto* b = o->getComponent<engine::Button>())
-                for (const engine::WidgetCall& call : b->onClick.calls)
-                    if (call.operation == operation)
-                        return tapAt(engine::widgetRectOf(b->object()).center());
-        }
+        if (engine::Button* b = testing_support::shownButtonCalling(*world, operation))
+            return tapAt(engine::widgetRectOf(b->object()).center());
         ADD_FAILURE() << "no button on screen calls " << operation;
     }
     const HouseAdCard* card() const { return ads->card(); }

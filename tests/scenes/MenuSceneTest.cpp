@@ -33,6 +33,7 @@
 #include "game/menu/UIMainScrip.h"
 #include "game/menu/randomScripMoves.h"
 #include "game/runner/ControlleScrip.h"
+#include "support/Buttons.h"
 
 namespace {
 
@@ -90,13 +91,7 @@ public:
 
     // The shown button whose click calls `operation`.
     engine::Button* button(const std::string& operation) const {
-        for (Object* o : world->objects()) {
-            if (o->destroying() || !o->activeInHierarchy()) continue;
-            if (auto* b = o->getComponent<engine::Button>())
-                for (const engine::WidgetCall& call : b->onClick.calls)
-                    if (call.operation == operation) return b;
-        }
-        return nullptr;
+        return testing_support::shownButtonCalling(*world, operation);
     }
     void tap(const std::string& operation) {
         engine::Button* b = button(operation);

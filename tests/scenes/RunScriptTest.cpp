@@ -47,6 +47,7 @@
 #include "game/track/Item.h"
 #include "game/track/PatternystemScrip.h"
 #include "game/ui/run/GUIManager_Scrip.h"
+#include "support/Buttons.h"
 #include "support/Run.h"
 
 using nlohmann::json;
@@ -161,13 +162,7 @@ public:
         });
     }
     engine::Button* buttonUnder(Object& panel, const std::string& operation) const {
-        for (Object* o : world->objects()) {
-            if (o->destroying() || !o->activeInHierarchy() || !o->isDescendantOf(panel)) continue;
-            if (auto* b = o->getComponent<engine::Button>())
-                for (const engine::WidgetCall& call : b->onClick.calls)
-                    if (call.operation == operation) return b;
-        }
-        return nullptr;
+        return testing_support::shownButtonCalling(*world, operation, &panel);
     }
 
     // ---- the run

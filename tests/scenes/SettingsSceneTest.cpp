@@ -26,6 +26,7 @@
 #include "game/settings/SettingsStore.h"
 #include "game/track/PatternystemScrip.h"
 #include "game/ui/run/GUIManager_Scrip.h"
+#include "support/Buttons.h"
 #include "tests/game/settings/SettingsRig.h"
 
 namespace {
@@ -60,13 +61,7 @@ public:
     }
     // The button on screen whose click calls `operation` (its object active).
     engine::Button* button(const std::string& operation) const {
-        for (Object* o : world->objects()) {
-            if (o->destroying() || !o->activeInHierarchy()) continue;
-            if (auto* b = o->getComponent<engine::Button>())
-                for (const engine::WidgetCall& call : b->onClick.calls)
-                    if (call.operation == operation) return b;
-        }
-        return nullptr;
+        return testing_support::shownButtonCalling(*world, operation);
     }
     void tap(const std::string& operation) {
         engine::Button* b = button(operation);
