@@ -3,7 +3,7 @@
 
 # Only what the build, the tests, the benchmarks or CI use (the fuzz targets
 # check FUZZ_PACKAGES of their own, below).
-PACKAGES := libsdl2-dev libepoxy-dev libopenal-dev libbullet-dev libsqlite3-dev \
+PACKAGES := libsdl2-dev libepoxy-dev libopenal-dev libbullet-dev librecast-dev libsqlite3-dev \
   nlohmann-json3-dev libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev \
   libgl1-mesa-dri xvfb xauth cmake make pkg-config g++ clang-14 libclang-rt-14-dev \
   clang-format-14 ccache mold

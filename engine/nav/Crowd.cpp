@@ -1,0 +1,108 @@
+#include "engine/nav/Crowd.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cassert>
+
+#include "engine/nav/NavMesh.h"
+
+namespace engine {
+
+void Crowd::CrowdFree::operator()(dtCrowd* c) const {
+    dtFreeCrowd(c);
+}
+
+Crowd::Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
+    : mesh_(mesh), crowd_(dtAllocCrowd()), maxAgentRadius_(maxAgentRadius) {
+    const bool ready = crowd_ && crowd_->init(maxAgents, maxAgentRadius, mesh.detourMesh());
+    assert(ready && "crowd capacity or radius out of range, or out of memory");
+    if (!ready) crowd_.reset();
+    goals_.resize(static_cast<std::size_t>(maxAgents > 0 ? maxAgents : 0));
+}
+
+Crowd::~Crowd() = default;
+
+int Crowd::addAgent(const Vec3& position, const NavAgentParams& params) {
+    if (!crowd_ || !(params.radius > 0) || params.radius > maxAgentRadius_) return -1;
+    Vec3 onMesh;
+    if (!mesh_.nearestPoint(position, onMesh)) return -1;
+    dtCrowdAgentParams p{};
+    p.radius = params.radius;
+    p.height = params.height;
+    p.maxSpeed = params.speedPerSecond;
+    // Reaches top speed in a quarter of a second: quick, but no snap turns.
+    p.maxAcceleration = params.speedPerSecond * 4.0f;
+    // Neighbours are looked at as far as a second and a half of walking.
+    p.collisionQueryRange = params.radius * 4.0f + params.speedPerSecond * 1.5f;
+    p.pathOptimizationRange = p.collisionQueryRange * 2.0f;
+    p.separationWeight = 2.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.obstacleAvoidanceType = 0;
+    p.queryFilterType = 0;
+    const int id = crowd_->addAgent(&onMesh.x, &p);
+    if (id < 0) return -1;
+    goals_[static_cast<std::size_t>(id)] = Goal{onMesh, params.stoppingDistance, false};
+    return id;
+}
+
+void Crowd::removeAgent(int agent) {
+    if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount()) return;
+    crowd_->removeAgent(agent);
+    goals_[static_cast<std::size_t>(agent)].moving = false;
+}
+
+bool Crowd::setDestination(int agent, const Vec3& target) {
+    if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount() ||
+        !crowd_->getAgent(agent)->active)
+        return false;
+    const dtNavMeshQuery* query = crowd_->getNavMeshQuery();
+    const dtQueryFilter* filter = crowd_->getFilter(0);
+    dtPolyRef ref = 0;
+    float onMesh[3];
+    if (dtStatusFailed(
+            query->findNearestPoly(&target.x, &mesh_.searchHalfExtents.x, filter, &ref, onMesh)) ||
+        ref == 0 || !crowd_->requestMoveTarget(agent, ref, onMesh))
+        return false;
+    Goal& goal = goals_[static_cast<std::size_t>(agent)];
+    goal.target = Vec3(onMesh[0], onMesh[1], onMesh[2]);
+    goal.moving = true;
+    return true;
+}
+
+void Crowd::update(float dtSeconds) {
+    if (!crowd_ || !(dtSeconds > 0)) return;
+    crowd_->update(dtSeconds, nullptr);
+    // The crowd itself walks on to the exact point; agents stop at their
+    // stopping distance instead, so a group does not jostle over one spot.
+    for (int i = 0; i < crowd_->getAgentCount(); ++i) {
+        Goal& goal = goals_[static_cast<std::size_t>(i)];
+        const dtCrowdAgent* a = crowd_->getAgent(i);
+        if (!a->active || !goal.moving) continue;
+        const float dx = a->npos[0] - goal.target.x, dz = a->npos[2] - goal.target.z;
+        if (dx * dx + dz * dz <= goal.stoppingDistance * goal.stoppingDistance) {
+            crowd_->resetMoveTarget(i);
+            goal.moving = false;
+        }
+    }
+}
+
+Vec3 Crowd::position(int agent) const {
+    if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount()) return Vec3(0);
+    const float* p = crowd_->getAgent(agent)->npos;
+    return Vec3(p[0], p[1], p[2]);
+}
+
+Vec3 Crowd::velocity(int agent) const {
+    if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount()) return Vec3(0);
+    const float* v = crowd_->getAgent(agent)->vel;
+    return Vec3(v[0], v[1], v[2]);
+}
+
+bool Crowd::arrived(int agent) const {
+    if (agent < 0 || static_cast<std::size_t>(agent) >= goals_.size()) return false;
+    return !goals_[static_cast<std::size_t>(agent)].moving;
+}
+
+}  // namespace engine

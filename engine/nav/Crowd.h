@@ -1,0 +1,63 @@
+#pragma once
+// Many agents walking one NavMesh at once: each follows its own path to its
+// destination and steers around the others (Detour's crowd). The crowd keeps
+// a pointer to the mesh, which must outlive it.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+class dtCrowd;
+
+namespace engine {
+
+class NavMesh;
+
+struct NavAgentParams {
+    float radius = 0.4f;  // at most the mesh's agent radius
+    float height = 1.8f;
+    float speedPerSecond = 3.5f;    // top speed, metres a second
+    float stoppingDistance = 0.2f;  // the agent stops this near its destination
+};
+
+class Crowd {
+public:
+    // `maxAgents` is the crowd's fixed capacity; `maxAgentRadius` bounds the
+    // radius of every agent added.
+    Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius);
+    ~Crowd();
+    Crowd(const Crowd&) = delete;
+    Crowd& operator=(const Crowd&) = delete;
+
+    // The agent's id, or -1 when the crowd is full, `position` is off the
+    // mesh or the radius is larger than the crowd's bound.
+    int addAgent(const Vec3& position, const NavAgentParams& params);
+    void removeAgent(int agent);
+    // Starts the agent towards the point on the mesh nearest `target`; false
+    // (and the agent keeps its old goal) when there is no mesh near it.
+    bool setDestination(int agent, const Vec3& target);
+    // Moves every agent one step of `dtSeconds`; an agent within its stopping
+    // distance of its destination stops there.
+    void update(float dtSeconds);
+
+    Vec3 position(int agent) const;
+    Vec3 velocity(int agent) const;
+    // True once the agent stopped at its destination (or never had one).
+    bool arrived(int agent) const;
+
+private:
+    struct Goal {
+        Vec3 target{0};
+        float stoppingDistance = 0;
+        bool moving = false;
+    };
+    struct CrowdFree {
+        void operator()(dtCrowd* c) const;
+    };
+    const NavMesh& mesh_;
+    std::unique_ptr<dtCrowd, CrowdFree> crowd_;
+    std::vector<Goal> goals_;  // by agent id
+    float maxAgentRadius_ = 0;
+};
+
+}  // namespace engine
