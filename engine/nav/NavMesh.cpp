@@ -263,8 +263,10 @@ NavPath NavMesh::findPath(const Vec3& from, const Vec3& to) const {
     }
     // A partial corridor ends on the reachable polygon nearest the target;
     // the straight path must end on that polygon too.
-    if (corridor[corridorCount - 1] != endRef)
-        query_->closestPointOnPoly(corridor[corridorCount - 1], end, end, nullptr);
+    if (corridor[corridorCount - 1] != endRef) {
+        const Vec3 wanted(end[0], end[1], end[2]);
+        query_->closestPointOnPoly(corridor[corridorCount - 1], &wanted.x, end, nullptr);
+    }
     float points[kMaxPathPolys * 3];
     int pointCount = 0;
     if (dtStatusFailed(query_->findStraightPath(start, end, corridor, corridorCount, points,

@@ -97,6 +97,14 @@ TEST(NavMesh, TargetOffTheMeshEndsAtTheNearestPointOrFails) {
     ASSERT_TRUE(mesh->nearestPoint({11, 0, 6}, onMesh));
     EXPECT_LT(planDistance(onMesh, near.corners.back()), 0.05f);
 
+    // On the box's top, which no step leads up to: the path ends on the floor
+    // beside the box, as near as it gets.
+    const NavPath onTop = mesh->findPath({-8, 0, 0}, {0, 2, 0});
+    ASSERT_TRUE(onTop.found()) << onTop.error;
+    EXPECT_TRUE(onTop.partial);
+    EXPECT_LT(onTop.corners.back().y, 0.5f);
+    EXPECT_LT(distanceToBox(onTop.corners.back()), mesh->settings().agentRadius + 0.2f);
+
     // Far off: a failure that says which end.
     const NavPath far = mesh->findPath({-8, 0, 0}, {40, 0, 0});
     EXPECT_FALSE(far.found());
