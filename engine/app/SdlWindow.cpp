@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -327,6 +328,8 @@ void SdlWindow::releaseAll(Input& input) {
     input.pointerUp();
     pointerOwner_ = PointerOwner::None;
     stickX_ = stickY_ = Key::None;
+    stick_ = Vec2(0);
+    input.setLeftStick(stick_);
 }
 
 WindowEvents SdlWindow::poll(Input& input) {
@@ -509,6 +512,9 @@ void SdlWindow::controllerButton(Input& input, int button, bool down) {
         case SDL_CONTROLLER_BUTTON_START:
             key = Key::Escape;
             break;
+        case SDL_CONTROLLER_BUTTON_A:
+            key = Key::PadSouth;
+            break;
         default:
             return;
     }
@@ -521,6 +527,20 @@ void SdlWindow::controllerButton(Input& input, int button, bool down) {
 void SdlWindow::controllerAxis(Input& input, int axis, int value) {
     // Pressed past half way, released near the centre: no chatter in between.
     constexpr int kPress = 16000, kRelease = 8000;
+    if (axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
+        if (value >= kPress) input.keyDown(Key::PadRightTrigger);
+        if (value < kRelease) input.keyUp(Key::PadRightTrigger);
+        return;
+    }
+    if (axis == SDL_CONTROLLER_AXIS_LEFTX || axis == SDL_CONTROLLER_AXIS_LEFTY) {
+        // The analog stick for the movement axes; a resting stick's drift reads 0.
+        constexpr float kDeadZone = 0.15f;
+        float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+        v = std::abs(v) < kDeadZone ? 0.0f : v;
+        (axis == SDL_CONTROLLER_AXIS_LEFTX ? stick_.x : stick_.y) =
+            axis == SDL_CONTROLLER_AXIS_LEFTX ? v : -v;
+        input.setLeftStick(stick_);
+    }
     Key* held;
     Key negative, positive;
     if (axis == SDL_CONTROLLER_AXIS_LEFTX) {

@@ -111,7 +111,8 @@ public:
     // right and middle buttons are also Key::MouseLeft/MouseRight/MouseMiddle.
     // F11 and Alt+Return toggle fullscreen and do not reach the game. A game
     // controller's d-pad and left stick arrive as the arrow keys, its start
-    // button as Escape. Going to
+    // button as Escape, its south button and right trigger as Key::PadSouth /
+    // PadRightTrigger; the left stick is also fed as Input's analog stick. Going to
     // the background releases every held key and the pointer, since their
     // releases may never arrive.
     WindowEvents poll(Input& input);
@@ -160,7 +161,8 @@ private:
     SdlWindow() = default;
     void releaseAll(Input& input);
     // A game controller reaches the game as keys: d-pad and left stick as the
-    // arrow keys, start as Escape, so the game's key handling serves it as is.
+    // arrow keys, start as Escape, so the game's key handling serves it as is;
+    // the left stick also reaches Input as analog movement axes.
     void controllerButton(Input& input, int button, bool down);
     void controllerAxis(Input& input, int axis, int value);
 
@@ -186,6 +188,7 @@ private:
     std::vector<void*> controllers_;  // SDL_GameController*
     // The arrow each stick axis holds down now (Key::None: centred).
     Key stickX_ = Key::None, stickY_ = Key::None;
+    Vec2 stick_{0};  // the left stick, +y up
 };
 
 }  // namespace engine

@@ -1,20 +1,92 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
-constexpr const char* kNames[] = {
-    "None",       "Left",       "Right", "Up",        "Down",       "Escape",   "Space",
-    "Return",     "Backspace",  "Tab",   "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
-    "A",          "B",          "C",     "D",         "E",          "F",        "G",
-    "H",          "I",          "J",     "K",         "L",          "M",        "N",
-    "O",          "P",          "Q",     "R",         "S",          "T",        "U",
-    "V",          "W",          "X",     "Y",         "Z",          "0",        "1",
-    "2",          "3",          "4",     "5",         "6",          "7",        "8",
-    "9",          "F1",         "F2",    "F3",        "F4",         "F5",       "F6",
-    "F7",         "F8",         "F9",    "F10",       "F11",        "F12",      "MouseLeft",
-    "MouseRight", "MouseMiddle"};
+constexpr const char* kNames[] = {"None",
+                                  "Left",
+                                  "Right",
+                                  "Up",
+                                  "Down",
+                                  "Escape",
+                                  "Space",
+                                  "Return",
+                                  "Backspace",
+                                  "Tab",
+                                  "LeftShift",
+                                  "RightShift",
+                                  "LeftCtrl",
+                                  "RightCtrl",
+                                  "A",
+                                  "B",
+                                  "C",
+                                  "D",
+                                  "E",
+                                  "F",
+                                  "G",
+                                  "H",
+                                  "I",
+                                  "J",
+                                  "K",
+                                  "L",
+                                  "M",
+                                  "N",
+                                  "O",
+                                  "P",
+                                  "Q",
+                                  "R",
+                                  "S",
+                                  "T",
+                                  "U",
+                                  "V",
+                                  "W",
+                                  "X",
+                                  "Y",
+                                  "Z",
+                                  "0",
+                                  "1",
+                                  "2",
+                                  "3",
+                                  "4",
+                                  "5",
+                                  "6",
+                                  "7",
+                                  "8",
+                                  "9",
+                                  "F1",
+                                  "F2",
+                                  "F3",
+                                  "F4",
+                                  "F5",
+                                  "F6",
+                                  "F7",
+                                  "F8",
+                                  "F9",
+                                  "F10",
+                                  "F11",
+                                  "F12",
+                                  "MouseLeft",
+                                  "MouseRight",
+                                  "MouseMiddle",
+                                  "PadSouth",
+                                  "PadRightTrigger"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == static_cast<size_t>(Key::Count));
+
+struct ButtonKeys {
+    std::string_view name;
+    std::array<Key, 4> keys;
+};
+constexpr ButtonKeys kButtonKeys[] = {
+    {"Fire1", {Key::MouseLeft, Key::Space, Key::PadSouth, Key::PadRightTrigger}},
+    {"Jump", {Key::Space}},
+    {"Cancel", {Key::Escape}},
+};
+
+float keyAxis(const Input& in, Key neg, Key pos) {
+    return (in.getKey(pos) ? 1.0f : 0.0f) - (in.getKey(neg) ? 1.0f : 0.0f);
+}
 }  // namespace
 
 std::optional<Key> keyFromName(std::string_view name) {
@@ -28,6 +100,11 @@ const char* keyName(Key key) {
 }
 
 void Input::beginFrame() {
+    heldAtStart_ = held_;
+    for (auto& [name, b] : buttons_) {
+        b.heldAtStart = b.held;
+        b.down = b.up = false;
+    }
     down_.fill(false);
     up_.fill(false);
     anyDown_ = false;
@@ -39,7 +116,8 @@ void Input::keyDown(Key k) {
     if (k == Key::None || held_[idx(k)]) return;  // key repeat is not a new press
     held_[idx(k)] = true;
     down_[idx(k)] = true;
-    anyDown_ = true;
+    // A controller's fire buttons are no key press to the menus' any-key checks.
+    if (k != Key::PadSouth && k != Key::PadRightTrigger) anyDown_ = true;
 }
 
 void Input::keyUp(Key k) {
@@ -66,11 +144,50 @@ void Input::pointerUp() {
     pointerUp_ = true;
 }
 
+template <class KeyTest, class VirtualTest>
+bool Input::anySource(std::string_view name, KeyTest key, VirtualTest virt) const {
+    for (const ButtonKeys& b : kButtonKeys)
+        if (b.name == name)
+            for (Key k : b.keys)
+                if (k != Key::None && key(idx(k))) return true;
+    auto it = buttons_.find(name);
+    return it != buttons_.end() && virt(it->second);
+}
+
 bool Input::getButton(std::string_view name) const {
-    if (name == "Fire1") return pointerHeld() || getKey(Key::LeftCtrl) || getKey(Key::MouseLeft);
-    if (name == "Jump") return getKey(Key::Space);
-    if (name == "Cancel") return getKey(Key::Escape);
-    return false;
+    return !taken_ && anySource(
+                          name, [this](size_t k) { return held_[k]; },
+                          [](const VirtualButton& b) { return b.held; });
+}
+
+bool Input::getButtonDown(std::string_view name) const {
+    if (taken_) return false;
+    const bool heldBefore = anySource(
+        name, [this](size_t k) { return heldAtStart_[k]; },
+        [](const VirtualButton& b) { return b.heldAtStart; });
+    return !heldBefore && anySource(
+                              name, [this](size_t k) { return down_[k]; },
+                              [](const VirtualButton& b) { return b.down; });
+}
+
+bool Input::getButtonUp(std::string_view name) const {
+    if (taken_) return false;
+    return !getButton(name) && anySource(
+                                   name, [this](size_t k) { return up_[k]; },
+                                   [](const VirtualButton& b) { return b.up; });
+}
+
+void Input::unregisterButton(const std::string& name) {
+    buttons_.erase(name);
+}
+
+void Input::setButton(std::string_view name, bool held) {
+    auto it = buttons_.find(name);
+    if (it == buttons_.end() || it->second.held == held) return;
+    VirtualButton& b = it->second;
+    b.held = held;
+    (held ? b.down : b.up) = true;
+    if (held) anyDown_ = true;
 }
 
 void Input::setTaken(bool taken) {
@@ -84,8 +201,19 @@ void Input::setAxis(const std::string& name, float value) {
 }
 
 float Input::axis(const std::string& name) const {
+    if (taken_) return 0.0f;
     auto it = axes_.find(name);
-    return it == axes_.end() ? 0.0f : it->second;
+    float v = it == axes_.end() ? 0.0f : it->second;
+    // The window also holds an arrow down for a stick pushed past half way;
+    // while the stick is off centre its own value stands for the arrows.
+    const auto merge = [&](Key neg, Key pos, Key negArrow, Key posArrow, float stick) {
+        const float arrows = stick != 0 ? stick : keyAxis(*this, negArrow, posArrow);
+        return std::clamp(v + std::clamp(keyAxis(*this, neg, pos) + arrows, -1.0f, 1.0f), -1.0f,
+                          1.0f);
+    };
+    if (name == "Horizontal") return merge(Key::A, Key::D, Key::Left, Key::Right, leftStick_.x);
+    if (name == "Vertical") return merge(Key::S, Key::W, Key::Down, Key::Up, leftStick_.y);
+    return v;
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // Pointer positions are screen pixels with y growing upward.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,6 +80,8 @@ enum class Key : uint8_t {
     MouseLeft,
     MouseRight,
     MouseMiddle,
+    PadSouth,         // a controller's bottom face button
+    PadRightTrigger,  // pulled past half way
     Count
 };
 
@@ -97,9 +100,13 @@ public:
     void pointerMove(Vec2 pixels);
     void pointerUp();
     void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
+    // A controller's left stick, each axis in [-1, 1] with +y up; the
+    // backend applies the dead zone.
+    void setLeftStick(Vec2 value) { leftStick_ = value; }
 
     // ---- reading
-    // any key or button went down this frame
+    // any key or button went down this frame (a controller's south button
+    // and right trigger are not counted)
     bool anyKeyDown() const { return !taken_ && anyDown_; }
     bool getKey(Key k) const { return !taken_ && held_[idx(k)]; }
     bool getKeyDown(Key k) const { return !taken_ && down_[idx(k)]; }
@@ -111,8 +118,14 @@ public:
     Vec2 pointerPosition() const { return taken_ ? takenAt_ : pointerPos_; }
     Vec2 screenSize() const { return screenSize_; }
 
-    // Named buttons ("Fire1": left mouse button or left control).
+    // Named buttons, held while any of their keys or their virtual button is:
+    // "Fire1" (left mouse button, Space, a controller's south button or right
+    // trigger), "Jump" (Space), "Cancel" (Escape). Down / up mark the frame
+    // the button as a whole went down / up, so a second source pressed while
+    // another holds it is no new press.
     bool getButton(std::string_view name) const;
+    bool getButtonDown(std::string_view name) const;
+    bool getButtonUp(std::string_view name) const;
 
     // ---- an overlay that takes the input (an ad card over the game)
     // While taken, the readers above see no key or button held, pressed or
@@ -127,12 +140,23 @@ public:
     bool rawPointerWentUp() const { return pointerUp_; }
     Vec2 rawPointerPosition() const { return pointerPos_; }
 
-    // ---- virtual axes, fed by on-screen controls
+    // ---- virtual axes and buttons, fed by on-screen controls
+    // axis("Horizontal") and axis("Vertical") add the keys (A/D and Left/Right,
+    // S/W and Down/Up, +y up) and the left stick to the virtual value, clamped
+    // to [-1, 1]; they read the keys and stick also with no axis registered.
+    // An off-centre stick stands in for the arrow keys of its axis, which the
+    // window holds down for it past half way.
     void registerAxis(const std::string& name) { axes_.try_emplace(name, 0.0f); }
     void unregisterAxis(const std::string& name) { axes_.erase(name); }
     bool hasAxis(const std::string& name) const { return axes_.count(name) != 0; }
     void setAxis(const std::string& name, float value);
     float axis(const std::string& name) const;
+    // A virtual button (an on-screen fire button) counts toward the named
+    // button of the same name, or is a named button of its own.
+    void registerButton(const std::string& name) { buttons_.try_emplace(name); }
+    void unregisterButton(const std::string& name);
+    bool hasButton(std::string_view name) const { return buttons_.find(name) != buttons_.end(); }
+    void setButton(std::string_view name, bool held);
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
@@ -144,6 +168,16 @@ private:
     Vec2 takenAt_{0};
     Vec2 screenSize_{540, 960};
     std::unordered_map<std::string, float> axes_;
+    Vec2 leftStick_{0};
+
+    struct VirtualButton {
+        bool held = false, down = false, up = false, heldAtStart = false;
+    };
+    std::map<std::string, VirtualButton, std::less<>> buttons_;
+    std::array<bool, static_cast<size_t>(Key::Count)> heldAtStart_{};
+    // Whether any source of the named button satisfies `test`.
+    template <class KeyTest, class VirtualTest>
+    bool anySource(std::string_view name, KeyTest key, VirtualTest virt) const;
 };
 
 }  // namespace engine

@@ -650,6 +650,7 @@ bool Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistan
     if (!cb.hasHit()) return false;
     if (hit) {
         hit->collider = static_cast<Body*>(cb.m_collisionObject->getUserPointer())->collider;
+        hit->object = &hit->collider->object();
         hit->point = glmOf(cb.m_hitPointWorld);
         hit->normal = glmOf(cb.m_hitNormalWorld.normalized());
         hit->distance = cb.m_closestHitFraction * maxDistance;

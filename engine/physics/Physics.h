@@ -20,6 +20,7 @@ class CharacterController;
 
 struct RaycastHit {
     Collider* collider = nullptr;
+    Object* object = nullptr;  // the collider's object
     Vec3 point{0};
     Vec3 normal{0};
     float distance = 0;
@@ -31,7 +32,8 @@ public:
     ~Physics() override;
 
     // The first collider hit along a ray whose object's layer is in `layerMask`
-    // (bit n = layer n); triggers are skipped unless `hitTriggers`.
+    // (bit n = layer n; a layer's number by name: Assets::layerByName);
+    // triggers are skipped unless `hitTriggers`.
     bool raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
                  RaycastHit* hit, bool hitTriggers = false);
 

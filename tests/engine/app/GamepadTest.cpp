@@ -1,5 +1,5 @@
-// A game controller reaches the game as the arrow keys and Escape, through
-// SDL's virtual controller on an offscreen window.
+// A game controller reaches the game as the arrow keys, Escape, Fire1 and the
+// movement axes, through SDL's virtual controller on an offscreen window.
 #include <SDL2/SDL.h>
 
 #include <gtest/gtest.h>
@@ -118,4 +118,35 @@ TEST_F(Gamepad, LeftStickPressesPastHalfWayAndReleasesNearTheCentre) {
         for (Key k : {Key::Left, Key::Right, Key::Up, Key::Down})
             EXPECT_EQ(input.getKey(k), k == s.held) << keyName(k) << " at " << s.value;
     }
+}
+
+TEST_F(Gamepad, SouthButtonAndRightTriggerFireAndTheLeftStickMoves) {
+    button(SDL_CONTROLLER_BUTTON_A, true);
+    poll();
+    EXPECT_TRUE(input.getButtonDown("Fire1"));
+    EXPECT_FALSE(input.anyKeyDown()) << "the runner's any-key checks ignore it";
+    button(SDL_CONTROLLER_BUTTON_A, false);
+    poll();
+    EXPECT_TRUE(input.getButtonUp("Fire1"));
+
+    // The virtual pad's trigger spans the whole axis; SDL maps it to 0 ..
+    // 32767 (rest at -32768 is 0, 0 is half way).
+    const std::pair<Sint16, bool> trigger[] = {
+        {-32768, false}, {-12000, false}, {8000, true}, {-10000, true}, {-28000, false}};
+    for (const auto& [value, held] : trigger) {
+        axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, value);
+        poll();
+        EXPECT_EQ(input.getButton("Fire1"), held) << "trigger at " << value;
+    }
+
+    axis(SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed away: up
+    poll();
+    EXPECT_NEAR(input.axis("Horizontal"), 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ(input.axis("Vertical"), 1);
+    axis(SDL_CONTROLLER_AXIS_LEFTX, -3000);  // drift of a resting stick
+    axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    poll();
+    EXPECT_FLOAT_EQ(input.axis("Horizontal"), 0);
+    EXPECT_FLOAT_EQ(input.axis("Vertical"), 0);
 }

@@ -426,3 +426,40 @@ TEST(Rigidbody, AKinematicBodyMovedByCodeBlocksAMoverWhereItIsNow) {
     cc.move({0, -0.01f, 3});
     EXPECT_GT(r.position().z, 3);
 }
+
+// A shot along a row of colliders on other layers meets only the one on the
+// project's "Shootable" layer, at its near face; aimed beside it, it meets nothing.
+TEST(Raycast, AgainstTheShootableLayerOfTheProject) {
+    const Assets assets(Assets::defaultRoot());
+    const std::optional<int> shootable = assets.layerByName("Shootable");
+    ASSERT_TRUE(shootable.has_value());
+    EXPECT_EQ(assets.layerByName("Ground"), 8);
+    const uint32_t mask = 1u << *shootable;
+
+    World w;
+    box(w, "Wall", {0, 0, 3}, Vec3(1), false);  // Default
+    box(w, "Floor", {0, 0, 5}, Vec3(1), false).setLayer(*assets.layerByName("Ground"));
+    box(w, "Sensor", {0, 0, 6}, Vec3(1), true).setLayer(*shootable);  // a trigger
+    Object& enemy = box(w, "Enemy", {0, 0, 10}, Vec3(2), false);
+    enemy.setLayer(*shootable);
+    Physics& p = physicsOf(w);
+
+    RaycastHit hit;
+    ASSERT_TRUE(p.raycast({0, 0.25f, 0}, {0, 0, 1}, 100, mask, &hit));
+    EXPECT_EQ(hit.object, &enemy);
+    EXPECT_EQ(&hit.collider->object(), &enemy);
+    EXPECT_NEAR(hit.point.x, 0, 1e-3f);
+    EXPECT_NEAR(hit.point.y, 0.25f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 9, 1e-3f);
+    EXPECT_NEAR(hit.distance, 9, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1, 1e-3f);
+
+    // Everything else on the way is still there for an unmasked ray.
+    ASSERT_TRUE(p.raycast({0, 0.25f, 0}, {0, 0, 1}, 100, ~0u, &hit));
+    EXPECT_EQ(hit.object->name(), "Wall");
+
+    RaycastHit missed;
+    EXPECT_FALSE(p.raycast({0, 0.25f, 0}, {0, 0, 1}, 8.5f, mask, &missed));    // short of it
+    EXPECT_FALSE(p.raycast({1.5f, 0.25f, 0}, {0, 0, 1}, 100, mask, &missed));  // beside it
+    EXPECT_EQ(missed.object, nullptr);
+}
