@@ -73,8 +73,8 @@ TEST(Fire1, IsNotPressedByOtherKeysATouchElsewhereOrAnUnregisteredButton) {
     in.keyDown(Key::LeftCtrl);
     in.keyDown(Key::MouseRight);
     in.keyDown(Key::Return);
-    in.pointerDown({100, 100});        // a finger on the joystick is no shot
-    in.setButton("Fire1", true);       // no fire button registered: ignored
+    in.pointerDown({100, 100});   // a finger on the joystick is no shot
+    in.setButton("Fire1", true);  // no fire button registered: ignored
     expectRead(in, {false, false, false}, "other sources");
     EXPECT_FALSE(in.getButton("NoSuchButton"));
 }
