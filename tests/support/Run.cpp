@@ -1,10 +1,12 @@
 #include "support/Run.h"
+#include <algorithm>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +31,13 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     }
     for (const auto& [k, v] : env)
         if (!v.empty()) envStrings.push_back(k + "=" + v);
+    // LeakSanitizer's exit-time check can crash its own tracer while Mesa's
+    // rasteriser threads wind down, failing a window run that did nothing
+    // wrong; windowed children skip it (headless ones and the tests keep it).
+    const bool windowed = std::find(args.begin(), args.end(), "--headless") == args.end();
+    if (windowed)
+        for (std::string& e : envStrings)
+            if (e.rfind("ASAN_OPTIONS=", 0) == 0) e += ":detect_leaks=0";
     std::vector<char*> envp;
     for (auto& s : envStrings) envp.push_back(s.data());
     envp.push_back(nullptr);
