@@ -32,6 +32,7 @@
 #include "game/audio/Soundbug.h"
 #include "game/runner/ControlleScrip.h"
 #include "game/track/PatternystemScrip.h"
+#include "support/Fft.h"
 #include "support/Run.h"
 
 namespace {
@@ -110,29 +111,7 @@ double rms(const std::vector<float>& x, size_t from, size_t to) {
     return to > from ? std::sqrt(sum / double(to - from)) : 0;
 }
 
-void fft(std::vector<std::complex<double>>& a, bool inverse) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const double angle = 2 * M_PI / double(len) * (inverse ? 1 : -1);
-        const std::complex<double> w(std::cos(angle), std::sin(angle));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk(1);
-            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-                const auto u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
-    if (inverse)
-        for (auto& v : a) v /= double(n);
-}
+using testing_support::fft;
 
 struct Match {
     size_t at = 0;     // sample where the clip begins in the recording

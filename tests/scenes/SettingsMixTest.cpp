@@ -23,6 +23,7 @@
 #include "game/run/GameAttribute.h"
 #include "game/settings/SettingsStore.h"
 #include "game/track/PatternystemScrip.h"
+#include "support/Fft.h"
 
 namespace {
 
@@ -42,24 +43,7 @@ double bandPower(const std::vector<float>& stereo, double fromHz, double toHz) {
     std::vector<std::complex<double>> a(n);
     for (size_t i = 0; i < n && 2 * i < stereo.size(); ++i)
         a[i] = stereo[2 * i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n - 1)));
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1) j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        const std::complex<double> w(std::cos(-2 * M_PI / double(len)),
-                                     std::sin(-2 * M_PI / double(len)));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> wk(1);
-            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
-                const auto u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-        }
-    }
+    testing_support::fft(a, false);
     double sum = 0;
     for (size_t k = 1; k < n / 2; ++k) {
         const double hz = double(k) * kRate / double(n);
