@@ -28,6 +28,19 @@
 #include "game/settings/SetFPSbug.h"
 #include "game/settings/SettingsStore.h"
 #include "game/settings/VolumeBugHandler.h"
+#include "game/shooter/EnemyHealthClasse.h"
+#include "game/shooter/EnemyManagerClasse.h"
+#include "game/shooter/EnemyScripAttack.h"
+#include "game/shooter/FireButton.h"
+#include "game/shooter/GameOver.h"
+#include "game/shooter/GameOverRestart.h"
+#include "game/shooter/JoystickScrip.h"
+#include "game/shooter/PlayerClasseShooting.h"
+#include "game/shooter/PlayerMovement.h"
+#include "game/shooter/PlayerScripHealth.h"
+#include "game/shooter/ScoreScrip.h"
+#include "game/shooter/ShooterCamera.h"
+#include "game/shooter/ShooterMover.h"
 #include "game/track/AlphaScrip.h"
 #include "game/track/BuildingScrip.h"
 #include "game/track/ClasseEffectScrip.h"
@@ -87,6 +100,20 @@ void registerGameTypes() {
     engine::registerType<SkylineLoop>("SkylineLoop");
     engine::registerType<RunFeedback>("RunFeedback");
     engine::registerType<FirstRunHints>("FirstRunHints");
+    // The arena shooter.
+    engine::registerType<PlayerClasseShooting>("PlayerClasseShooting");
+    engine::registerType<PlayerScripHealth>("PlayerScripHealth");
+    engine::registerType<PlayerMovement>("PlayerMovement");
+    engine::registerType<EnemyHealthClasse>("EnemyHealthClasse");
+    engine::registerType<EnemyManagerClasse>("EnemyManagerClasse");
+    engine::registerType<EnemyScripAttack>("EnemyScripAttack");
+    engine::registerType<GameOver>("GameOver");
+    engine::registerType<ScoreScrip>("ScoreScrip");
+    engine::registerType<JoystickScrip>("JoystickScrip");
+    engine::registerType<ShooterMover>("ShooterMover");
+    engine::registerType<ShooterCamera>("ShooterCamera");
+    engine::registerType<FireButton>("FireButton");
+    engine::registerType<GameOverRestart>("GameOverRestart");
 }
 
 }  // namespace game

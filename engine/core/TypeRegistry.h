@@ -10,6 +10,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -78,6 +79,37 @@ public:
     TypeBuilder& field(std::string name, M T::*member) {
         info_.fields.push_back(makeField<T, M>(std::move(name), member));
         makeSettable<T, M>(info_.fields.back(), member);
+        return *this;
+    }
+    // A value of the whole class (a static member), read and set through any
+    // component of the type, as content and the harness reach fields.
+    template <class M>
+    TypeBuilder& staticField(std::string name, M* value) {
+        FieldInfo f{std::move(name),
+                    [value](void*, const nlohmann::json& j, LoadContext& c) {
+                        Codec<M>::load(*value, j, c);
+                    },
+                    [value](const void*) -> nlohmann::json { return Codec<M>::dump(*value); },
+                    {},
+                    {},
+                    {}};
+        f.set = [value](void*, const nlohmann::json& j, LoadContext& c,
+                        const std::function<void()>& accept) {
+            M next = *value;
+            Codec<M>::load(next, j, c);
+            M old = std::exchange(*value, std::move(next));
+            try {
+                if (accept) accept();
+            } catch (...) {
+                *value = std::move(old);
+                throw;
+            }
+        };
+        f.probe = [](const nlohmann::json& j, LoadContext& c) {
+            M probe{};
+            Codec<M>::load(probe, j, c);
+        };
+        info_.fields.push_back(std::move(f));
         return *this;
     }
     TypeBuilder& op(std::string name, void (T::*fn)()) {
