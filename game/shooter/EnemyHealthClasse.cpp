@@ -65,8 +65,8 @@ void EnemyHealthClasse::reflect(engine::TypeBuilder<EnemyHealthClasse>& b) {
         .field("capsuleCollider", &EnemyHealthClasse::capsuleCollider)
         .field("isDead", &EnemyHealthClasse::isDead)
         .field("isSinking", &EnemyHealthClasse::isSinking)
-        .op("TakeDamage", static_cast<void (EnemyHealthClasse::*)(int)>(
-                              &EnemyHealthClasse::TakeDamage))
+        .op("TakeDamage",
+            static_cast<void (EnemyHealthClasse::*)(int)>(&EnemyHealthClasse::TakeDamage))
         .op("StartSinking", &EnemyHealthClasse::StartSinking);
 }
 

@@ -27,7 +27,8 @@ void EnemyManagerClasse::reflect(engine::TypeBuilder<EnemyManagerClasse>& b) {
         .op("Spawn", &EnemyManagerClasse::Spawn)
         .check([](EnemyManagerClasse& m) {
             if (!(m.spawnTime > 0))
-                throw engine::CheckFailure{"spawnTime", "the time between spawns is more than 0 seconds"};
+                throw engine::CheckFailure{"spawnTime",
+                                           "the time between spawns is more than 0 seconds"};
         });
 }
 

@@ -32,10 +32,10 @@ class PlayerClasseShooting;
 
 class ShooterMover : public engine::Component {
 public:
-    float speed = 6;            // metres a second
-    float turnSpeed = 900;      // degrees a second
-    float gravity = 20;         // metres a second squared
-    float autoAimRange = 12;    // metres
+    float speed = 6;          // metres a second
+    float turnSpeed = 900;    // degrees a second
+    float gravity = 20;       // metres a second squared
+    float autoAimRange = 12;  // metres
 
     void awake() override;
     void update() override;

@@ -49,8 +49,8 @@ TEST(JoystickScrip, ADragMovesTheStickWholePixelsWithinTheRangeAndSetsTheAxes) {
     using Axes = JoystickScrip::AxisOption;
     struct Case {
         Axes axes;
-        Vec2 drag;    // from the stick's centre
-        Vec2 moved;   // where the stick goes, from its rest
+        Vec2 drag;   // from the stick's centre
+        Vec2 moved;  // where the stick goes, from its rest
         bool hasH, hasV;
     } cases[] = {
         {Axes::Both, {250, 0}, {100, 0}, true, true},
