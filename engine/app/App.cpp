@@ -157,10 +157,12 @@ int runWindow(Session& s) {
         if (ev.paused && !paused) {
             paused = true;
             world.broadcastAppPause(true);
+            advertisingOf(world).onAppPause(true);
         }
         if (ev.resumed && paused) {
             paused = false;
             world.broadcastAppPause(false);
+            advertisingOf(world).onAppPause(false);
         }
         if (ev.quit) break;
         beginFrameInput(s, frame, &host);

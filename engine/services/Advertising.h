@@ -31,6 +31,8 @@ public:
     // Once a frame, after the frame's destructions and scene load: where a
     // service delivers its handlers.
     virtual void afterFrame(World&) {}
+    // The app went to the background (true) or came back (false).
+    virtual void onAppPause(bool /*paused*/) {}
 };
 
 // Never shows anything and never answers; one log line a request.

@@ -106,6 +106,7 @@ void HouseAdService::open(HouseAdCard::Kind kind) {
     nextCreative_ = (nextCreative_ + 1) % HouseAdCard::kCreatives;
     card_ = std::make_unique<HouseAdCard>(world_, kind, creative);
     openedAt_ = now();
+    if (inBackground_) backgroundSince_ = openedAt_;
     lastShownAt_ = openedAt_;
     shownAny_ = true;
     closing_ = false;
@@ -115,7 +116,7 @@ void HouseAdService::open(HouseAdCard::Kind kind) {
 
 HouseAdCard::State HouseAdService::state() const {
     HouseAdCard::State s;
-    const double t = std::max(0.0, now() - openedAt_);
+    const double t = shownSeconds();
     s.shownSeconds = t;
     if (card_ && card_->kind() == HouseAdCard::Kind::Rewarded) {
         s.rewardProgress = std::min(1.0, t / kRewardSeconds);
@@ -128,6 +129,19 @@ HouseAdCard::State HouseAdService::state() const {
         s.secondsLeft = std::max(1, static_cast<int>(std::ceil(kCloseAfterSeconds - t)));
     }
     return s;
+}
+
+double HouseAdService::shownSeconds() const {
+    return std::max(0.0, (inBackground_ ? backgroundSince_ : now()) - openedAt_);
+}
+
+void HouseAdService::onAppPause(bool paused) {
+    if (paused == inBackground_) return;
+    inBackground_ = paused;
+    if (paused)
+        backgroundSince_ = now();
+    else
+        openedAt_ += now() - backgroundSince_;
 }
 
 bool HouseAdService::closeAllowed() const {

@@ -62,6 +62,9 @@ public:
     void showRewarded(RewardHandler onClosed) override;
     void afterInput(World& world) override;
     void afterFrame(World& world) override;
+    // A card's countdown holds while the app is in the background: a player
+    // who switches away for five seconds has not watched the video.
+    void onAppPause(bool paused) override;
 
     // ---- the card as it stands (tests, the docs' pictures)
     // The open card, or nullptr; it stays until the end of the frame it closes in.
@@ -75,6 +78,8 @@ private:
         int64_t dueFrame = 0;  // runs in the afterFrame of this frame or a later one
     };
     double now() const;
+    // Seconds the open card has been in front of the player.
+    double shownSeconds() const;
     bool noAds() const;
     void open(HouseAdCard::Kind kind);
     // Ends the card; its handler (if any) is answered next frame.
@@ -93,6 +98,8 @@ private:
 
     std::unique_ptr<HouseAdCard> card_;
     double openedAt_ = 0;
+    bool inBackground_ = false;
+    double backgroundSince_ = 0;
     bool closing_ = false;  // closed this frame; taken down in afterFrame
     RewardHandler handler_;
     int pressed_ = -1;  // the button the pointer went down on, while it is held

@@ -94,6 +94,8 @@ void SettingsStore::start() {
 void SettingsStore::update() {
     // The widgets took this frame's pointer before the updates ran.
     if (!world().input().pointerHeld()) writeHeldLevels();
+    // AUTO settles on its tier at the renderer's first frame after the choice.
+    if (isOpen() && engine::drawnQuality(world()) != shownDrawn_) showChoices();
     if (isOpen() && world().input().getKeyDown(engine::Key::Escape)) {
         Close();
         escapeCloseFrame_ = world().time().frameCount;
@@ -185,6 +187,9 @@ void SettingsStore::showChoices() {
         if (c.button) c.button->color = c.fps == current_.fps ? chosenColor : idleColor;
     // Kept by the renderer's side, which the command line may also have set.
     const engine::RenderQuality quality = engine::qualitySetting(world());
+    shownDrawn_ = engine::drawnQuality(world());
+    const engine::RenderQuality drawn =
+        quality == engine::RenderQuality::Auto ? shownDrawn_ : quality;
     const struct {
         engine::Image* button;
         engine::RenderQuality quality;
@@ -192,7 +197,10 @@ void SettingsStore::showChoices() {
                  {qualityFastButton.get(), engine::RenderQuality::Fast},
                  {qualityHighButton.get(), engine::RenderQuality::High}};
     for (const auto& t : tiers)
-        if (t.button) t.button->color = t.quality == quality ? chosenColor : idleColor;
+        if (t.button)
+            t.button->color = t.quality == quality ? chosenColor
+                              : t.quality == drawn ? drawnColor
+                                                   : idleColor;
 }
 
 void SettingsStore::reflect(engine::TypeBuilder<SettingsStore>& b) {
@@ -206,6 +214,7 @@ void SettingsStore::reflect(engine::TypeBuilder<SettingsStore>& b) {
         .field("fps30Button", &SettingsStore::fps30Button)
         .field("fps60Button", &SettingsStore::fps60Button)
         .field("fpsDisplayButton", &SettingsStore::fpsDisplayButton)
+        .field("drawnColor", &SettingsStore::drawnColor)
         .field("qualityAutoButton", &SettingsStore::qualityAutoButton)
         .field("qualityFastButton", &SettingsStore::qualityFastButton)
         .field("qualityHighButton", &SettingsStore::qualityHighButton)

@@ -67,6 +67,8 @@ public:
     engine::Ref<engine::Image> qualityHighButton;
     engine::Color chosenColor{1, 0.72f, 0.2f, 1};
     engine::Color idleColor{0.35f, 0.38f, 0.48f, 1};
+    // Under AUTO, the tier it draws with.
+    engine::Color drawnColor{0.62f, 0.52f, 0.34f, 1};
     engine::Color adsOnColor{0.27f, 0.74f, 0.4f, 1};
     engine::Color adsOffColor{0.35f, 0.38f, 0.48f, 1};
 
@@ -103,6 +105,7 @@ public:
 private:
     void chooseFps(int fps);
     void chooseQuality(engine::RenderQuality q);
+    engine::RenderQuality shownDrawn_ = engine::RenderQuality::Auto;
     void showChoices();
     void keepLevel(const char* key, float db, bool& pending);
     void writeHeldLevels();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/run/GameAttribute.h"
@@ -50,7 +51,12 @@ std::string_view FirstRunHints::arrowFor(int move) {
     return "\u2190   \u2192";
 }
 
-std::string_view FirstRunHints::captionFor(int move) {
+std::string_view FirstRunHints::captionFor(int move, bool keys) {
+    if (keys) {
+        if (move == Jump) return "Press \u2191 to jump";
+        if (move == Roll) return "Press \u2193 to roll";
+        return "Press \u2190 or \u2192";
+    }
     if (move == Jump) return "Swipe up to jump";
     if (move == Roll) return "Swipe down to roll";
     return "Swipe left or right";
@@ -73,7 +79,7 @@ void FirstRunHints::show(int move) {
     if (hint) hint->setActive(move != 0);
     if (move == 0) return;
     if (arrow) arrow->text = arrowFor(move);
-    if (caption) caption->text = captionFor(move);
+    if (caption) caption->text = captionFor(move, keys_);
 }
 
 void FirstRunHints::lateUpdate() {
@@ -84,6 +90,16 @@ void FirstRunHints::lateUpdate() {
     ControlleScrip* runner = ControlleScrip::instace.get();
     const GameAttribute* run = GameAttribute::gameAttribute.get();
     if (!runner || !run) return;
+
+    // ---- how the player steers: the wording follows the last way used.
+    const engine::Input& in = world().input();
+    const bool keys = keys_;
+    if (in.getKeyDown(engine::Key::Left) || in.getKeyDown(engine::Key::Right) ||
+        in.getKeyDown(engine::Key::Up) || in.getKeyDown(engine::Key::Down))
+        keys_ = true;
+    else if (in.pointerWentDown())
+        keys_ = false;
+    if (keys != keys_ && shown_) show(shown_);
 
     // ---- the moves the player makes, kept at once.
     int made = 0;

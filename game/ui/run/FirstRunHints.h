@@ -40,16 +40,18 @@ public:
     // The move an obstacle in the runner's lane asks for, 0 for none: a roll
     // bar is rolled under, a low block jumped, anything else gone round.
     static int moveFor(int typeItem, float topHeight, float lowObstacle);
-    // The hint shown for a move: arrow and caption.
+    // The hint shown for a move: arrow and caption, worded for the keys once
+    // the player has steered with them, for swipes otherwise.
     static std::string_view arrowFor(int move);
-    static std::string_view captionFor(int move);
+    static std::string_view captionFor(int move, bool keys = false);
 
     static void reflect(engine::TypeBuilder<FirstRunHints>& b);
 
 private:
     void show(int move);
     int done_ = 0;
-    int shown_ = 0;  // the move hinted now, 0 for none
+    int shown_ = 0;      // the move hinted now, 0 for none
+    bool keys_ = false;  // the last move came from the arrow keys
     // The scan's lists, kept between frames so a frame allocates nothing.
     std::vector<engine::Object*> items_;
     std::vector<engine::BoxCollider*> boxes_;

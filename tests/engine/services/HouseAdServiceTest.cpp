@@ -211,6 +211,30 @@ TEST(HouseAds, ARewardedVideoCountsDownThenOffersItsCloseButton) {
     }
 }
 
+TEST(HouseAds, TheCountdownHoldsWhileTheAppIsInTheBackground) {
+    for (const auto kind : {HouseAdCard::Kind::Rewarded, HouseAdCard::Kind::Interstitial}) {
+        Ads t;
+        t.until(t.clock + 31);
+        if (kind == HouseAdCard::Kind::Rewarded)
+            t.ads().showRewarded([](bool, const std::string&) {});
+        else
+            t.ads().showInterstitial();
+        ASSERT_NE(t.card(), nullptr);
+        const double wait = kind == HouseAdCard::Kind::Rewarded
+                                ? HouseAdService::kRewardSeconds
+                                : HouseAdService::kCloseAfterSeconds;
+        t.until(t.clock + 1);
+        t.ads().onAppPause(true);
+        t.until(t.clock + 60);
+        EXPECT_FALSE(t.service->closeAllowed()) << "a minute away counts for nothing";
+        t.ads().onAppPause(false);
+        t.until(t.clock + wait - 1 - 0.05);
+        EXPECT_FALSE(t.service->closeAllowed()) << "only the time in front counts";
+        t.until(t.clock + 0.1);
+        EXPECT_TRUE(t.service->closeAllowed());
+    }
+}
+
 TEST(HouseAds, EachRewardedRequestIsAnsweredOnceOnTheMainThreadInTheFrameAfterItCloses) {
     enum class Act { Skip, Escape, Close, Action };
     struct Case {

@@ -93,7 +93,10 @@ struct Panel {
     std::string qualityShown() const {
         std::string s;
         for (const engine::Image* i : {qualityAuto, qualityFast, qualityHigh})
-            s += i->color == store->chosenColor ? 'X' : i->color == store->idleColor ? '.' : '?';
+            s += i->color == store->chosenColor  ? 'X'
+                 : i->color == store->drawnColor ? 'd'
+                 : i->color == store->idleColor  ? '.'
+                                                 : '?';
         return s;
     }
 };
@@ -276,6 +279,24 @@ TEST(SettingsStore, TheQualityChoiceIsStoredAndShownWithoutARenderer) {
         p.store->Open();
         EXPECT_EQ(p.qualityShown(), c.shown) << "still shown on reopening";
     }
+}
+
+TEST(SettingsStore, UnderAutoTheTierItDrawsWithIsMarked) {
+    using engine::RenderQuality;
+    SettingsRig rig;
+    Panel p(rig);
+    rig.frames(1);
+    p.store->Open();
+    p.store->ChooseQualityAuto();
+    EXPECT_EQ(p.qualityShown(), "X..") << "nothing drawn yet";
+    engine::renderWorldOf(*rig.world).setDrawnQuality(RenderQuality::Fast);
+    rig.frames(1);
+    EXPECT_EQ(p.qualityShown(), "Xd.") << "a software rasteriser";
+    engine::renderWorldOf(*rig.world).setDrawnQuality(RenderQuality::High);
+    rig.frames(1);
+    EXPECT_EQ(p.qualityShown(), "X.d") << "a GPU";
+    p.store->ChooseQualityFast();
+    EXPECT_EQ(p.qualityShown(), ".X.") << "a tier chosen outright needs no mark";
 }
 
 TEST(SettingsStore, ADraggedLevelIsWrittenOnceWhenTheDragEndsHoweverItEnds) {

@@ -94,6 +94,21 @@ TEST(FirstRunHints, AHintComesBeforeTheObstacleAndGoesWithTheMove) {
     EXPECT_EQ(store->getInt(FirstRunHints::kPrefKey, 0), FirstRunHints::Jump);
 }
 
+TEST(FirstRunHints, TheCaptionNamesTheKeysOnceThePlayerSteersWithThem) {
+    auto store = engine::makeMemoryPrefStore();
+    Guided g(*store);
+    g.obstacle(Item::TypeItem::Obstacle_Roll, 2.5f, 10);
+    g.rig.frame();
+    ASSERT_TRUE(g.shown());
+    EXPECT_EQ(g.caption(), "Swipe down to roll") << "no way of steering seen yet";
+    g.rig.tap(Key::Up);
+    ASSERT_TRUE(g.shown()) << "a jump does not make the roll";
+    EXPECT_EQ(g.caption(), "Press \u2193 to roll");
+    g.rig.frame([](engine::Input& in) { in.pointerDown({270, 480}); });
+    g.rig.frame([](engine::Input& in) { in.pointerUp(); });
+    EXPECT_EQ(g.caption(), "Swipe down to roll") << "back to the finger";
+}
+
 TEST(FirstRunHints, ALaterRunHintsOnlyTheMovesLeftAndNoneOnceAllAreMade) {
     auto store = engine::makeMemoryPrefStore();
     store->setInt(FirstRunHints::kPrefKey, FirstRunHints::Jump | FirstRunHints::Left);
