@@ -41,6 +41,7 @@
 #include "game/shooter/ScoreScrip.h"
 #include "game/shooter/ShooterCamera.h"
 #include "game/shooter/ShooterMover.h"
+#include "game/shooter/WidgetScale.h"
 #include "game/track/AlphaScrip.h"
 #include "game/track/BuildingScrip.h"
 #include "game/track/ClasseEffectScrip.h"
@@ -114,6 +115,7 @@ void registerGameTypes() {
     engine::registerType<ShooterCamera>("ShooterCamera");
     engine::registerType<FireButton>("FireButton");
     engine::registerType<GameOverRestart>("GameOverRestart");
+    engine::registerType<WidgetScale>("WidgetScale");
 }
 
 }  // namespace game
