@@ -8,6 +8,9 @@ namespace bench {
 
 // `value` must be at most `limit` to meet the goal.
 void recordGoal(const std::string& what, double value, const std::string& unit, double limit);
+// `value` must be at least `floor` to meet the goal (a rate: frames a second).
+void recordGoalAtLeast(const std::string& what, double value, const std::string& unit,
+                       double floor);
 
 // The table, after the benchmarks (BenchMain.cpp).
 void printGoals();

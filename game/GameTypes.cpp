@@ -39,6 +39,7 @@
 #include "game/shooter/PlayerMovement.h"
 #include "game/shooter/PlayerScripHealth.h"
 #include "game/shooter/ScoreScrip.h"
+#include "game/shooter/ShootableLevel.h"
 #include "game/shooter/ShooterCamera.h"
 #include "game/shooter/ShooterMover.h"
 #include "game/shooter/WidgetScale.h"
@@ -116,6 +117,7 @@ void registerGameTypes() {
     engine::registerType<FireButton>("FireButton");
     engine::registerType<GameOverRestart>("GameOverRestart");
     engine::registerType<WidgetScale>("WidgetScale");
+    engine::registerType<ShootableLevel>("ShootableLevel");
 }
 
 }  // namespace game

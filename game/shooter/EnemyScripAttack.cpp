@@ -30,7 +30,10 @@ void EnemyScripAttack::update() {
 void EnemyScripAttack::Attack() {
     timer = 0;
     PlayerScripHealth* health = playerHealth.get();
-    if (health && health->currentHealth > 0) health->TakeDamage(attackDamage);
+    if (health && health->currentHealth > 0) {
+        health->TakeDamage(attackDamage);
+        ++hitsLanded_;
+    }
 }
 
 void EnemyScripAttack::reflect(engine::TypeBuilder<EnemyScripAttack>& b) {

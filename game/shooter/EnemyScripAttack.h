@@ -25,6 +25,8 @@ public:
     void onTriggerExit(engine::Collider& other) override;
 
     bool inRange() const { return playerInRange; }
+    // The hits it has dealt so far (for the swing its clip shows).
+    int hitsLanded() const { return hitsLanded_; }
 
     static void reflect(engine::TypeBuilder<EnemyScripAttack>& b);
 
@@ -36,6 +38,7 @@ private:
     engine::Ref<PlayerScripHealth> playerHealth;
     bool playerInRange = false;
     float timer = 0;
+    int hitsLanded_ = 0;
 };
 
 }  // namespace game

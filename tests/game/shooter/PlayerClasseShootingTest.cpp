@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/Collider.h"
+#include "game/shooter/ShootableLevel.h"
 #include "tests/game/shooter/ShooterRig.h"
 
 using engine::Vec3;
@@ -106,4 +107,31 @@ TEST(PlayerClasseShooting, TheLineAndLightShowForTheirShareOfTheTimeBetweenBulle
     rig.frames(1, kDt64);  // 0.109 s
     EXPECT_FALSE(player.line->enabled());
     EXPECT_FALSE(player.light->enabled());
+}
+
+TEST(ShootableLevel, TheLevelsSolidPiecesStopShotsTheFloorAndTriggersKeepTheirLayers) {
+    ShooterRig rig;
+    auto player = rig.player();
+    auto enemy = rig.enemy({0, 0, 8});
+    engine::Object& level = rig.w().createObject("Level");
+    engine::Object& floor = rig.floor();
+    floor.setLayer(8);
+    floor.setParent(&level);
+    engine::Object& wall = rig.w().createObject("Wall", &level);
+    wall.setPosition({0, 1, 4});
+    wall.addComponent<engine::BoxCollider>().size = Vec3(6, 2.6f, 0.6f);
+    engine::Object& zone = rig.w().createObject("Zone", &level);
+    zone.addComponent<engine::SphereCollider>().isTrigger = true;
+    engine::Object& holder = rig.w().createObject("ShotStoppers");
+    holder.setActive(false);
+    holder.addComponent<game::ShootableLevel>().level = &level;
+    holder.setActive(true);
+    EXPECT_EQ(wall.layer(), 9);
+    EXPECT_EQ(floor.layer(), 8);
+    EXPECT_EQ(zone.layer(), 0);
+
+    rig.run(0.5);
+    rig.frame(holdFire);
+    EXPECT_NEAR(player.line->worldPosition(1).z, 4 - 0.3f, 0.06) << "the shot ends at the wall";
+    EXPECT_EQ(enemy.health->currentHealth, 100);
 }
