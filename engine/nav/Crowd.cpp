@@ -23,16 +23,17 @@ Crowd::Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
 
 Crowd::~Crowd() = default;
 
-int Crowd::addAgent(const Vec3& position, const NavAgentParams& params) {
-    if (!crowd_ || !(params.radius > 0) || params.radius > maxAgentRadius_) return -1;
-    Vec3 onMesh;
-    if (!mesh_.nearestPoint(position, onMesh)) return -1;
+namespace {
+
+dtCrowdAgentParams detourParams(const NavAgentParams& params) {
     dtCrowdAgentParams p{};
     p.radius = params.radius;
     p.height = params.height;
     p.maxSpeed = params.speedPerSecond;
-    // Reaches top speed in a quarter of a second: quick, but no snap turns.
-    p.maxAcceleration = params.speedPerSecond * 4.0f;
+    // Without an acceleration of its own it reaches top speed in a quarter of a
+    // second: quick, but no snap turns.
+    p.maxAcceleration =
+        params.acceleration > 0 ? params.acceleration : params.speedPerSecond * 4.0f;
     // Neighbours are looked at as far as a second and a half of walking.
     p.collisionQueryRange = params.radius * 4.0f + params.speedPerSecond * 1.5f;
     p.pathOptimizationRange = p.collisionQueryRange * 2.0f;
@@ -41,10 +42,36 @@ int Crowd::addAgent(const Vec3& position, const NavAgentParams& params) {
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
+    return p;
+}
+
+}  // namespace
+
+int Crowd::addAgent(const Vec3& position, const NavAgentParams& params) {
+    if (!crowd_ || !(params.radius > 0) || params.radius > maxAgentRadius_) return -1;
+    Vec3 onMesh;
+    if (!mesh_.nearestPoint(position, onMesh)) return -1;
+    const dtCrowdAgentParams p = detourParams(params);
     const int id = crowd_->addAgent(&onMesh.x, &p);
     if (id < 0) return -1;
     goals_[static_cast<std::size_t>(id)] = Goal{onMesh, params.stoppingDistance, false};
     return id;
+}
+
+void Crowd::setParams(int agent, const NavAgentParams& params) {
+    if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount() ||
+        !crowd_->getAgent(agent)->active || !(params.radius > 0) || params.radius > maxAgentRadius_)
+        return;
+    const dtCrowdAgentParams p = detourParams(params);
+    crowd_->updateAgentParameters(agent, &p);
+    goals_[static_cast<std::size_t>(agent)].stoppingDistance = params.stoppingDistance;
+}
+
+int Crowd::agentCount() const {
+    if (!crowd_) return 0;
+    int n = 0;
+    for (int i = 0; i < crowd_->getAgentCount(); ++i) n += crowd_->getAgent(i)->active ? 1 : 0;
+    return n;
 }
 
 void Crowd::removeAgent(int agent) {
@@ -103,6 +130,28 @@ Vec3 Crowd::velocity(int agent) const {
 bool Crowd::arrived(int agent) const {
     if (agent < 0 || static_cast<std::size_t>(agent) >= goals_.size()) return false;
     return !goals_[static_cast<std::size_t>(agent)].moving;
+}
+
+bool Crowd::onMesh(int agent) const {
+    if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount()) return false;
+    const dtCrowdAgent* a = crowd_->getAgent(agent);
+    return a->active && a->state == DT_CROWDAGENT_STATE_WALKING;
+}
+
+float Crowd::remainingDistance(int agent) const {
+    if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount()) return 0;
+    const dtCrowdAgent* a = crowd_->getAgent(agent);
+    const Goal& goal = goals_[static_cast<std::size_t>(agent)];
+    if (!a->active || !goal.moving) return 0;
+    float total = 0;
+    Vec3 from(a->npos[0], a->npos[1], a->npos[2]);
+    for (int i = 0; i < a->ncorners; ++i) {
+        const Vec3 corner(a->cornerVerts[i * 3], a->cornerVerts[i * 3 + 1],
+                          a->cornerVerts[i * 3 + 2]);
+        total += glm::length(corner - from);
+        from = corner;
+    }
+    return total + glm::length(goal.target - from);
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@ struct NavAgentParams {
     float height = 1.8f;
     float speedPerSecond = 3.5f;    // top speed, metres a second
     float stoppingDistance = 0.2f;  // the agent stops this near its destination
+    // Metres a second squared; 0: top speed in a quarter of a second.
+    float acceleration = 0.0f;
 };
 
 class Crowd {
@@ -33,6 +35,10 @@ public:
     // mesh or the radius is larger than the crowd's bound.
     int addAgent(const Vec3& position, const NavAgentParams& params);
     void removeAgent(int agent);
+    // New size, speed, acceleration or stopping distance for an agent in the crowd.
+    void setParams(int agent, const NavAgentParams& params);
+    int capacity() const { return static_cast<int>(goals_.size()); }
+    int agentCount() const;  // agents in the crowd now
     // Starts the agent towards the point on the mesh nearest `target`; false
     // (and the agent keeps its old goal) when there is no mesh near it.
     bool setDestination(int agent, const Vec3& target);
@@ -44,6 +50,11 @@ public:
     Vec3 velocity(int agent) const;
     // True once the agent stopped at its destination (or never had one).
     bool arrived(int agent) const;
+    // On a polygon of the mesh (false for no agent, or one that lost the mesh).
+    bool onMesh(int agent) const;
+    // How far the agent still walks along its path: along the corners steered
+    // for, then straight on to the goal; 0 once arrived (or without a goal).
+    float remainingDistance(int agent) const;
 
 private:
     struct Goal {
