@@ -1,8 +1,10 @@
 #include "engine/nav/Crowd.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/nav/NavMesh.h"
@@ -90,28 +92,51 @@ bool Crowd::setDestination(int agent, const Vec3& target) {
     float onMesh[3];
     if (dtStatusFailed(
             query->findNearestPoly(&target.x, &mesh_.searchHalfExtents.x, filter, &ref, onMesh)) ||
-        ref == 0 || !crowd_->requestMoveTarget(agent, ref, onMesh))
+        ref == 0)
         return false;
     Goal& goal = goals_[static_cast<std::size_t>(agent)];
-    goal.target = Vec3(onMesh[0], onMesh[1], onMesh[2]);
+    // A goal it already stands at (sent again each frame, say) does not set
+    // it off for a frame.
+    const Vec3 wanted(onMesh[0], onMesh[1], onMesh[2]);
+    if (near(agent, wanted, goal.stoppingDistance)) {
+        stop(agent);
+        goal.target = wanted;
+        return true;
+    }
+    if (!crowd_->requestMoveTarget(agent, ref, onMesh)) return false;
+    goal.target = wanted;
     goal.moving = true;
     return true;
+}
+
+bool Crowd::near(int agent, const Vec3& target, float stoppingDistance) const {
+    const float* p = crowd_->getAgent(agent)->npos;
+    const float dx = p[0] - target.x, dz = p[2] - target.z;
+    const float reach = std::max(stoppingDistance, kArrivalDistance);
+    return dx * dx + dz * dz <= reach * reach;
+}
+
+void Crowd::stop(int agent) {
+    crowd_->resetMoveTarget(agent);
+    // Where it stands: the crowd would let it coast to a halt past the goal.
+    dtCrowdAgent* a = crowd_->getEditableAgent(agent);
+    dtVset(a->vel, 0, 0, 0);
+    dtVset(a->nvel, 0, 0, 0);
+    dtVset(a->dvel, 0, 0, 0);
+    goals_[static_cast<std::size_t>(agent)].moving = false;
 }
 
 void Crowd::update(float dtSeconds) {
     if (!crowd_ || !(dtSeconds > 0)) return;
     crowd_->update(dtSeconds, nullptr);
-    // The crowd itself walks on to the exact point; agents stop at their
-    // stopping distance instead, so a group does not jostle over one spot.
+    // The crowd itself slows toward the exact point without ever quite
+    // reaching it; agents stop at their stopping distance instead, so a group
+    // does not jostle over one spot.
     for (int i = 0; i < crowd_->getAgentCount(); ++i) {
-        Goal& goal = goals_[static_cast<std::size_t>(i)];
-        const dtCrowdAgent* a = crowd_->getAgent(i);
-        if (!a->active || !goal.moving) continue;
-        const float dx = a->npos[0] - goal.target.x, dz = a->npos[2] - goal.target.z;
-        if (dx * dx + dz * dz <= goal.stoppingDistance * goal.stoppingDistance) {
-            crowd_->resetMoveTarget(i);
-            goal.moving = false;
-        }
+        const Goal& goal = goals_[static_cast<std::size_t>(i)];
+        if (crowd_->getAgent(i)->active && goal.moving &&
+            near(i, goal.target, goal.stoppingDistance))
+            stop(i);
     }
 }
 

@@ -24,6 +24,9 @@ struct NavAgentParams {
 
 class Crowd {
 public:
+    // How near its destination an agent with no stopping distance stops, metres.
+    static constexpr float kArrivalDistance = 0.05f;
+
     // `maxAgents` is the crowd's fixed capacity; `maxAgentRadius` bounds the
     // radius of every agent added.
     Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius);
@@ -39,11 +42,12 @@ public:
     void setParams(int agent, const NavAgentParams& params);
     int capacity() const { return static_cast<int>(goals_.size()); }
     int agentCount() const;  // agents in the crowd now
-    // Starts the agent towards the point on the mesh nearest `target`; false
-    // (and the agent keeps its old goal) when there is no mesh near it.
+    // Starts the agent towards the point on the mesh nearest `target` (one
+    // already within its stopping distance of it stops); false (and the agent
+    // keeps its old goal) when there is no mesh near it.
     bool setDestination(int agent, const Vec3& target);
     // Moves every agent one step of `dtSeconds`; an agent within its stopping
-    // distance of its destination stops there.
+    // distance (at least kArrivalDistance) of its destination stops there.
     void update(float dtSeconds);
 
     Vec3 position(int agent) const;
@@ -57,6 +61,9 @@ public:
     float remainingDistance(int agent) const;
 
 private:
+    bool near(int agent, const Vec3& target, float stoppingDistance) const;
+    void stop(int agent);
+
     struct Goal {
         Vec3 target{0};
         float stoppingDistance = 0;

@@ -106,6 +106,11 @@ TEST_F(NavWorld, AnAgentWalksAroundTheObstacleAndStopsAtItsDestination) {
     EXPECT_GE(frames, 270);
     EXPECT_LE(fastest, agent.speed * 1.01f);
     EXPECT_GT(turned, walking * 3 / 4) << "it faces where it walks";
+    // Stopped, it stays stopped.
+    const Vec3 arrived = agent.object().position();
+    steps(w, 60);
+    EXPECT_EQ(agent.object().position(), arrived);
+    EXPECT_EQ(agent.velocity(), Vec3(0));
 
     // Unloading the scene frees the mesh with its surface.
     content.scene("Empty", R"({"objects": []})");
@@ -135,10 +140,13 @@ TEST_F(NavWorld, DisablingStopsItWhereItIsAndEnablingRejoinsThere) {
     EXPECT_TRUE(agent.isOnNavMesh());
     EXPECT_LT(planDistance(agent.object().position(), stopped), 0.05f) << "standing";
     EXPECT_EQ(agent.remainingDistance(), 0.0f);
-    // Writing a new destination sends it there too.
+    // Writing a new destination sends it there too; with no stopping
+    // distance it walks right up to it.
+    agent.stoppingDistance = 0;
     agent.destination = {8, 0, 5};
     steps(w, 60 * 6);
-    EXPECT_LE(planDistance(agent.object().position(), {8, 0, 5}), agent.stoppingDistance + 0.05f);
+    EXPECT_LE(planDistance(agent.object().position(), {8, 0, 5}), Crowd::kArrivalDistance + 0.01f);
+    EXPECT_EQ(agent.remainingDistance(), 0.0f);
 }
 
 TEST_F(NavWorld, ADestroyedAgentFreesItsPlaceForOneWaitingAtCapacity) {
