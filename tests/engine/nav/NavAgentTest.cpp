@@ -7,6 +7,7 @@
 
 #include "../core/Fixtures.h"
 #include "engine/core/ContentError.h"
+#include "engine/nav/Crowd.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
@@ -228,6 +229,75 @@ TEST_F(NavWorld, ALayerMaskWithoutTheFloorBakesNothingAndItsAgentsStandIdle) {
     const NavMesh* mesh = floorOnly.system<NavSystem>()->mesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->findPath({-8, 0, 0}, {8, 0, 0}).corners.size(), 2u);
+}
+
+TEST_F(NavWorld, EveryShapeIsSolidAndItsInsideIsNoFloor) {
+    // Plan distance to each obstacle's footprint, from (x, z).
+    struct Case {
+        const char* name;
+        const char* obstacle;
+        float (*distance)(float x, float z);
+        Vec3 inside;  // a point under it, at floor level
+    };
+    const Case cases[] = {
+        {"a box turned about the vertical",
+         R"("position": [0, 2.5, 0], "rotation": [0, 30, 0],
+            "components": [{"type": "BoxCollider", "size": [4, 5, 4]}])",
+         [](float x, float z) {
+             const float c = std::cos(glm::radians(30.0f)), s = std::sin(glm::radians(30.0f));
+             const float lx = c * x - s * z, lz = s * x + c * z;  // into the box's frame
+             return std::hypot(std::max(0.0f, std::abs(lx) - 2), std::max(0.0f, std::abs(lz) - 2));
+         },
+         {0.5f, 0, 0.3f}},
+        {"a sphere overhanging the floor",
+         R"("position": [0, 1.5, 0], "components": [{"type": "SphereCollider", "radius": 2}])",
+         [](float x, float z) { return std::max(0.0f, std::hypot(x, z) - 2); },
+         {1.4f, 0, 0}},
+        {"an upright capsule, scaled",
+         R"("position": [0, 3, 0], "scale": [2, 2, 2],
+            "components": [{"type": "CapsuleCollider", "radius": 0.75, "height": 3}])",
+         [](float x, float z) { return std::max(0.0f, std::hypot(x, z) - 1.5f); },
+         {0.3f, 0, 0}},
+        {"a capsule lying along x",
+         R"("position": [0, 0.8, 0],
+            "components": [{"type": "CapsuleCollider", "radius": 0.8, "height": 5, "direction": "X"}])",
+         [](float x, float z) {
+             return std::max(0.0f, std::hypot(std::max(0.0f, std::abs(x) - 1.7f), z) - 0.8f);
+         },
+         {0.5f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        content.scene("Shape", std::string(R"({"objects": [
+            {"name": "Floor", "layer": "Ground", "position": [0, -0.5, 0],
+             "components": [{"type": "BoxCollider", "size": [20, 1, 20]}]},
+            {"name": "Obstacle", )") +
+                                   c.obstacle + R"(},
+            {"name": "Surface", "components": [{"type": "NavMeshSurface"}]}]})");
+        World w(config());
+        w.loadSceneNow("Shape");
+        w.step(kFrame);
+        const NavMesh* mesh = w.system<NavSystem>()->mesh();
+        ASSERT_NE(mesh, nullptr);
+        // Voxels and outline simplification may bring an edge a voxel nearer.
+        const float clearance = mesh->settings().agentRadius * 2 / 3;
+        for (const float side : {0.3f, -0.3f}) {
+            const NavPath path = mesh->findPath({-8, 0, side}, {8, 0, -side});
+            ASSERT_TRUE(path.found()) << path.error;
+            EXPECT_FALSE(path.partial);
+            for (std::size_t i = 0; i + 1 < path.corners.size(); ++i)
+                for (int k = 0; k <= 50; ++k) {
+                    const Vec3 p = lerp(path.corners[i], path.corners[i + 1], k / 50.0f);
+                    EXPECT_GE(c.distance(p.x, p.z), clearance) << "leg " << i << " at " << k;
+                }
+        }
+        // Under it is no floor: the nearest is beside it, or on its top.
+        Vec3 onMesh;
+        if (mesh->nearestPoint(c.inside, onMesh)) {
+            EXPECT_TRUE(c.distance(onMesh.x, onMesh.z) >= clearance || onMesh.y > 1)
+                << onMesh.x << ", " << onMesh.y << ", " << onMesh.z;
+        }
+    }
 }
 
 TEST(NavContent, BadFieldsAreRefusedAtLoad) {
