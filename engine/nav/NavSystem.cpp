@@ -341,7 +341,8 @@ bool NavSystem::join(Entry& e) {
 void NavSystem::walk(Entry& e, float dtSeconds) {
     NavMeshAgent& a = *e.agent;
     const int id = a.crowdId_;
-    a.object().setPosition(crowd_->position(id));
+    // A standing agent leaves its object's transform (and its colliders) alone.
+    if (const Vec3 p = crowd_->position(id); p != a.object().position()) a.object().setPosition(p);
     if (!a.updateRotation) return;
     const Vec3 v = crowd_->velocity(id);
     if (v.x * v.x + v.z * v.z < 1e-6f) return;

@@ -87,10 +87,15 @@ TEST_F(NavWorld, AnAgentWalksAroundTheObstacleAndStopsAtItsDestination) {
     EXPECT_EQ(agent.destination, Vec3(8, 0, -0.5f));
 
     const Vec3 goal(8, 0, -0.5f);
-    float nearestBox = 1e9f, fastest = 0;
+    float nearestBox = 1e9f, fastest = 0, fastestTurn = 0;
     int frames = 1, turned = 0, walking = 0;
+    auto yaw = [&] {
+        return glm::degrees(std::atan2(agent.object().forward().x, agent.object().forward().z));
+    };
     for (; frames < 60 * 20 && agent.remainingDistance() > 0; ++frames) {
+        const float yawBefore = yaw();
         w.step(kFrame);
+        fastestTurn = std::max(fastestTurn, std::abs(std::remainder(yaw() - yawBefore, 360.0f)));
         const Vec3 p = agent.object().position();
         nearestBox = std::min(nearestBox, distanceToBox(p));
         const Vec3 v = agent.velocity();
@@ -107,6 +112,8 @@ TEST_F(NavWorld, AnAgentWalksAroundTheObstacleAndStopsAtItsDestination) {
     EXPECT_GE(frames, 270);
     EXPECT_LE(fastest, agent.speed * 1.01f);
     EXPECT_GT(turned, walking * 3 / 4) << "it faces where it walks";
+    EXPECT_GT(fastestTurn, 0.5f);
+    EXPECT_LE(fastestTurn, agent.angularSpeed * kFrame + 0.01f);
     // Stopped, it stays stopped.
     const Vec3 arrived = agent.object().position();
     steps(w, 60);
