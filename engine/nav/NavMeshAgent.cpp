@@ -68,7 +68,8 @@ void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& b) {
             throw CheckFailure{"radius",
                                "an agent's radius is at most " +
                                    std::to_string(std::lround(NavSystem::kMaxAgentRadius)) + " m"};
-        if (a.destination != Vec3(0))
+        // Authored (the check of a live agent is a run-time set, which sends it).
+        if (!a.awoken() && a.destination != Vec3(0))
             throw CheckFailure{"destination",
                                "an agent's destination is given at run time (SetDestination)"};
     });

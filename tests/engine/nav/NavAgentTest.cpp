@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "../core/Fixtures.h"
+#include "engine/app/Harness.h"
 #include "engine/core/ContentError.h"
 #include "engine/nav/Crowd.h"
 #include "engine/nav/NavMesh.h"
@@ -155,6 +156,33 @@ TEST_F(NavWorld, DisablingStopsItWhereItIsAndEnablingRejoinsThere) {
     steps(w, 60 * 6);
     EXPECT_LE(planDistance(agent.object().position(), {8, 0, 5}), Crowd::kArrivalDistance + 0.01f);
     EXPECT_EQ(agent.remainingDistance(), 0.0f);
+}
+
+TEST_F(NavWorld, FieldsSetAtRunTimeReachTheCrowd) {
+    World w(config());
+    w.loadSceneNow("Arena");
+    w.step(kFrame);
+    NavMeshAgent& agent = walker(w, {-8, 0, 6});
+    agent.SetDestination({8, 0, 6});
+    // As the harness sets them: each is checked as content is, and a refusal
+    // changes nothing.
+    const auto script = InputScript::parse(
+        "2 set NavMeshAgent.speed 1.5\n"
+        "2 set NavMeshAgent.radius 0\n"
+        "2 set NavMeshAgent.destination [8, 0, 4]\n",
+        "s.txt");
+    float fastest = 0;
+    for (int f = 1; f <= 60 * 12; ++f) {
+        script.apply(f, w);
+        w.step(kFrame);
+        if (f > 2) fastest = std::max(fastest, glm::length(agent.velocity()));
+    }
+    EXPECT_LE(fastest, 1.5f * 1.01f);
+    EXPECT_EQ(agent.speed, 1.5f);
+    EXPECT_EQ(agent.radius, 0.3f);
+    EXPECT_EQ(lines("cannot set NavMeshAgent.radius: radius: an agent's radius must be above 0"),
+              1u);
+    EXPECT_LE(planDistance(agent.object().position(), {8, 0, 4}), agent.stoppingDistance + 0.05f);
 }
 
 TEST_F(NavWorld, ADestroyedAgentFreesItsPlaceForOneWaitingAtCapacity) {
