@@ -31,10 +31,12 @@ public:
     // Set by SetDestination; writing the field sends it there at the next step.
     Vec3 destination{0};
 
+    // Sends it toward the point of the mesh nearest `target` (a target with no
+    // mesh near it leaves it on its old way); kept until it joins, if it has not.
     void SetDestination(Vec3 target);
     // In the crowd and standing on a polygon of the mesh.
     bool isOnNavMesh() const;
-    // The crowd's velocity of it, metres a second (zero while not in the crowd).
+    // Its velocity in the crowd, metres a second (zero while not in it).
     Vec3 velocity() const;
     // Along its path to the destination, metres; 0 once there or without one.
     float remainingDistance() const;
