@@ -3,6 +3,7 @@
 #include "engine/anim/AnimTypes.h"
 #include "engine/audio/AudioTypes.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavTypes.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderTypes.h"
@@ -36,6 +37,7 @@ std::unique_ptr<WorldServices> makeEngineServices(World& world, const WorldConfi
 
 void registerEngineTypes() {
     registerPhysicsTypes();
+    registerNavTypes();
     registerSceneTypes();
     registerAnimTypes();
     registerAudioTypes();

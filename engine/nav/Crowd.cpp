@@ -1,8 +1,10 @@
 #include "engine/nav/Crowd.h"
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <cassert>
 
 #include "engine/nav/NavMesh.h"
@@ -23,16 +25,17 @@ Crowd::Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
 
 Crowd::~Crowd() = default;
 
-int Crowd::addAgent(const Vec3& position, const NavAgentParams& params) {
-    if (!crowd_ || !(params.radius > 0) || params.radius > maxAgentRadius_) return -1;
-    Vec3 onMesh;
-    if (!mesh_.nearestPoint(position, onMesh)) return -1;
+namespace {
+
+dtCrowdAgentParams detourParams(const NavAgentParams& params) {
     dtCrowdAgentParams p{};
     p.radius = params.radius;
     p.height = params.height;
     p.maxSpeed = params.speedPerSecond;
-    // Reaches top speed in a quarter of a second: quick, but no snap turns.
-    p.maxAcceleration = params.speedPerSecond * 4.0f;
+    // Without an acceleration of its own it reaches top speed in a quarter of a
+    // second: quick, but no snap turns.
+    p.maxAcceleration =
+        params.acceleration > 0 ? params.acceleration : params.speedPerSecond * 4.0f;
     // Neighbours are looked at as far as a second and a half of walking.
     p.collisionQueryRange = params.radius * 4.0f + params.speedPerSecond * 1.5f;
     p.pathOptimizationRange = p.collisionQueryRange * 2.0f;
@@ -41,10 +44,36 @@ int Crowd::addAgent(const Vec3& position, const NavAgentParams& params) {
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
+    return p;
+}
+
+}  // namespace
+
+int Crowd::addAgent(const Vec3& position, const NavAgentParams& params) {
+    if (!crowd_ || !(params.radius > 0) || params.radius > maxAgentRadius_) return -1;
+    Vec3 onMesh;
+    if (!mesh_.nearestPoint(position, onMesh)) return -1;
+    const dtCrowdAgentParams p = detourParams(params);
     const int id = crowd_->addAgent(&onMesh.x, &p);
     if (id < 0) return -1;
     goals_[static_cast<std::size_t>(id)] = Goal{onMesh, params.stoppingDistance, false};
     return id;
+}
+
+void Crowd::setParams(int agent, const NavAgentParams& params) {
+    if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount() ||
+        !crowd_->getAgent(agent)->active || !(params.radius > 0) || params.radius > maxAgentRadius_)
+        return;
+    const dtCrowdAgentParams p = detourParams(params);
+    crowd_->updateAgentParameters(agent, &p);
+    goals_[static_cast<std::size_t>(agent)].stoppingDistance = params.stoppingDistance;
+}
+
+int Crowd::agentCount() const {
+    if (!crowd_) return 0;
+    int n = 0;
+    for (int i = 0; i < crowd_->getAgentCount(); ++i) n += crowd_->getAgent(i)->active ? 1 : 0;
+    return n;
 }
 
 void Crowd::removeAgent(int agent) {
@@ -63,28 +92,51 @@ bool Crowd::setDestination(int agent, const Vec3& target) {
     float onMesh[3];
     if (dtStatusFailed(
             query->findNearestPoly(&target.x, &mesh_.searchHalfExtents.x, filter, &ref, onMesh)) ||
-        ref == 0 || !crowd_->requestMoveTarget(agent, ref, onMesh))
+        ref == 0)
         return false;
     Goal& goal = goals_[static_cast<std::size_t>(agent)];
-    goal.target = Vec3(onMesh[0], onMesh[1], onMesh[2]);
+    // A goal it already stands at (sent again each frame, say) does not set
+    // it off for a frame.
+    const Vec3 wanted(onMesh[0], onMesh[1], onMesh[2]);
+    if (near(agent, wanted, goal.stoppingDistance)) {
+        stop(agent);
+        goal.target = wanted;
+        return true;
+    }
+    if (!crowd_->requestMoveTarget(agent, ref, onMesh)) return false;
+    goal.target = wanted;
     goal.moving = true;
     return true;
+}
+
+bool Crowd::near(int agent, const Vec3& target, float stoppingDistance) const {
+    const float* p = crowd_->getAgent(agent)->npos;
+    const float dx = p[0] - target.x, dz = p[2] - target.z;
+    const float reach = std::max(stoppingDistance, kArrivalDistance);
+    return dx * dx + dz * dz <= reach * reach;
+}
+
+void Crowd::stop(int agent) {
+    crowd_->resetMoveTarget(agent);
+    // Where it stands: the crowd would let it coast to a halt past the goal.
+    dtCrowdAgent* a = crowd_->getEditableAgent(agent);
+    dtVset(a->vel, 0, 0, 0);
+    dtVset(a->nvel, 0, 0, 0);
+    dtVset(a->dvel, 0, 0, 0);
+    goals_[static_cast<std::size_t>(agent)].moving = false;
 }
 
 void Crowd::update(float dtSeconds) {
     if (!crowd_ || !(dtSeconds > 0)) return;
     crowd_->update(dtSeconds, nullptr);
-    // The crowd itself walks on to the exact point; agents stop at their
-    // stopping distance instead, so a group does not jostle over one spot.
+    // The crowd itself slows toward the exact point without ever quite
+    // reaching it; agents stop at their stopping distance instead, so a group
+    // does not jostle over one spot.
     for (int i = 0; i < crowd_->getAgentCount(); ++i) {
-        Goal& goal = goals_[static_cast<std::size_t>(i)];
-        const dtCrowdAgent* a = crowd_->getAgent(i);
-        if (!a->active || !goal.moving) continue;
-        const float dx = a->npos[0] - goal.target.x, dz = a->npos[2] - goal.target.z;
-        if (dx * dx + dz * dz <= goal.stoppingDistance * goal.stoppingDistance) {
-            crowd_->resetMoveTarget(i);
-            goal.moving = false;
-        }
+        const Goal& goal = goals_[static_cast<std::size_t>(i)];
+        if (crowd_->getAgent(i)->active && goal.moving &&
+            near(i, goal.target, goal.stoppingDistance))
+            stop(i);
     }
 }
 
@@ -103,6 +155,28 @@ Vec3 Crowd::velocity(int agent) const {
 bool Crowd::arrived(int agent) const {
     if (agent < 0 || static_cast<std::size_t>(agent) >= goals_.size()) return false;
     return !goals_[static_cast<std::size_t>(agent)].moving;
+}
+
+bool Crowd::onMesh(int agent) const {
+    if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount()) return false;
+    const dtCrowdAgent* a = crowd_->getAgent(agent);
+    return a->active && a->state == DT_CROWDAGENT_STATE_WALKING;
+}
+
+float Crowd::remainingDistance(int agent) const {
+    if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount()) return 0;
+    const dtCrowdAgent* a = crowd_->getAgent(agent);
+    const Goal& goal = goals_[static_cast<std::size_t>(agent)];
+    if (!a->active || !goal.moving) return 0;
+    float total = 0;
+    Vec3 from(a->npos[0], a->npos[1], a->npos[2]);
+    for (int i = 0; i < a->ncorners; ++i) {
+        const Vec3 corner(a->cornerVerts[i * 3], a->cornerVerts[i * 3 + 1],
+                          a->cornerVerts[i * 3 + 2]);
+        total += glm::length(corner - from);
+        from = corner;
+    }
+    return total + glm::length(goal.target - from);
 }
 
 }  // namespace engine

@@ -18,10 +18,15 @@ struct NavAgentParams {
     float height = 1.8f;
     float speedPerSecond = 3.5f;    // top speed, metres a second
     float stoppingDistance = 0.2f;  // the agent stops this near its destination
+    // Metres a second squared; 0: top speed in a quarter of a second.
+    float acceleration = 0.0f;
 };
 
 class Crowd {
 public:
+    // How near its destination an agent with no stopping distance stops, metres.
+    static constexpr float kArrivalDistance = 0.05f;
+
     // `maxAgents` is the crowd's fixed capacity; `maxAgentRadius` bounds the
     // radius of every agent added.
     Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius);
@@ -33,19 +38,32 @@ public:
     // mesh or the radius is larger than the crowd's bound.
     int addAgent(const Vec3& position, const NavAgentParams& params);
     void removeAgent(int agent);
-    // Starts the agent towards the point on the mesh nearest `target`; false
-    // (and the agent keeps its old goal) when there is no mesh near it.
+    // New size, speed, acceleration or stopping distance for an agent in the crowd.
+    void setParams(int agent, const NavAgentParams& params);
+    int capacity() const { return static_cast<int>(goals_.size()); }
+    int agentCount() const;  // agents in the crowd now
+    // Starts the agent towards the point on the mesh nearest `target` (one
+    // already within its stopping distance of it stops); false (and the agent
+    // keeps its old goal) when there is no mesh near it.
     bool setDestination(int agent, const Vec3& target);
     // Moves every agent one step of `dtSeconds`; an agent within its stopping
-    // distance of its destination stops there.
+    // distance (at least kArrivalDistance) of its destination stops there.
     void update(float dtSeconds);
 
     Vec3 position(int agent) const;
     Vec3 velocity(int agent) const;
     // True once the agent stopped at its destination (or never had one).
     bool arrived(int agent) const;
+    // On a polygon of the mesh (false for no agent, or one that lost the mesh).
+    bool onMesh(int agent) const;
+    // How far the agent still walks along its path: along the corners steered
+    // for, then straight on to the goal; 0 once arrived (or without a goal).
+    float remainingDistance(int agent) const;
 
 private:
+    bool near(int agent, const Vec3& target, float stoppingDistance) const;
+    void stop(int agent);
+
     struct Goal {
         Vec3 target{0};
         float stoppingDistance = 0;

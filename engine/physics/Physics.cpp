@@ -464,6 +464,10 @@ size_t Physics::colliderCount() const {
     return impl_->bodies.size();
 }
 
+const Collider& Physics::collider(size_t index) const {
+    return *impl_->bodies[index]->collider;
+}
+
 void Physics::add(Collider& c) {
     if (c.physicsBody) return;
     auto body = std::make_unique<Body>();

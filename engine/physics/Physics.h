@@ -47,6 +47,9 @@ public:
 
     // The colliders in the collision world: those enabled on active objects.
     size_t colliderCount() const;
+    // One of them, `index` below colliderCount(), in no particular order (for
+    // reading level geometry, e.g. the navigation bake).
+    const Collider& collider(size_t index) const;
 
     void physicsStep(World& world) override;
     void objectDestroyed(Object& object) override;
