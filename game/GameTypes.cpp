@@ -30,6 +30,8 @@
 #include "game/settings/VolumeBugHandler.h"
 #include "game/shooter/EnemyHealthClasse.h"
 #include "game/shooter/EnemyManagerClasse.h"
+#include "game/shooter/EnemyMoveScrip.h"
+#include "game/shooter/EnemyReactions.h"
 #include "game/shooter/EnemyScripAttack.h"
 #include "game/shooter/FireButton.h"
 #include "game/shooter/GameOver.h"
@@ -108,6 +110,8 @@ void registerGameTypes() {
     engine::registerType<PlayerMovement>("PlayerMovement");
     engine::registerType<EnemyHealthClasse>("EnemyHealthClasse");
     engine::registerType<EnemyManagerClasse>("EnemyManagerClasse");
+    engine::registerType<EnemyMoveScrip>("EnemyMoveScrip");
+    engine::registerType<EnemyReactions>("EnemyReactions");
     engine::registerType<EnemyScripAttack>("EnemyScripAttack");
     engine::registerType<GameOver>("GameOver");
     engine::registerType<ScoreScrip>("ScoreScrip");

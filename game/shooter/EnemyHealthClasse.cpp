@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "game/shooter/ScoreScrip.h"
 
 namespace game {
@@ -48,6 +49,7 @@ void EnemyHealthClasse::Death() {
 }
 
 void EnemyHealthClasse::StartSinking() {
+    if (auto* nav = getComponent<engine::NavMeshAgent>()) nav->setEnabled(false);
     if (auto* body = getComponent<engine::Rigidbody>()) body->isKinematic = true;
     isSinking = true;
     world().destroy(object(), kSinkSeconds);
