@@ -324,7 +324,11 @@ def world_of(root, pose, path, point=(0, 0, 0)):
 
 def lowest(root, pose):
     """The lowest drawn point of a body in a pose, in its parent's space."""
-    low = 1e9
+    return min(p[1] for p in drawn_points(root, pose))
+
+
+def drawn_points(root, pose):
+    out = []
     stack = [(root, root.name, [[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0])]
     while stack:
         b, path, m0, t0 = stack.pop()
@@ -334,10 +338,17 @@ def lowest(root, pose):
         m = mat_mul(m0, euler(le))
         for mesh in [b.mesh] + [e for _, e in b.extra]:
             if mesh:
-                low = min(low, min(add(t, mat_vec(m, q))[1] for q in MODEL_POINTS[mesh]))
+                out += [add(t, mat_vec(m, q)) for q in MODEL_POINTS[mesh]]
         for c in b.children:
             stack.append((c, path + "/" + c.name, m, t))
-    return low
+    return out
+
+
+def report_size(name, root, clip):
+    pts = drawn_points(root, clip.pose_at(0))
+    lo = [min(p[i] for p in pts) for i in range(3)]
+    hi = [max(p[i] for p in pts) for i in range(3)]
+    print("%s standing: %.2f high, x %.2f to %.2f, z %.2f to %.2f" % (name, hi[1], lo[0], hi[0], lo[2], hi[2]))
 
 
 # ------------------------------------------------------------------ clips
@@ -421,26 +432,21 @@ class Clip:
             curves.append({"path": path, "property": prop,
                            "keys": [{"time": round(t, 4), "value": [round(x, 3) for x in v]}
                                     for t, v in keys]})
-        c = {"name": self.name, "length": self.length, "wrapMode": self.wrap}
         text = "{\n  \"name\": %s,\n  \"length\": %s,\n  \"wrapMode\": %s,\n  \"curves\": [\n" % (
             json.dumps(self.name), fmt(float(self.length)), json.dumps(self.wrap))
         text += ",\n".join("    " + flat_dump(cv) for cv in curves) + "\n  ]"
         if self.events:
             text += ",\n  \"events\": [\n" + ",\n".join("    " + flat_dump(e) for e in self.events) + "\n  ]"
         text += "\n}"
-        del c
         write("anim/shooter/%s/%s.clip.json" % (folder, self.name), text)
         return "anim/shooter/%s/%s.clip.json" % (folder, self.name)
 
 
 def controller(name, parameters, states, default, transitions):
-    c = {"parameters": parameters, "states": states, "defaultState": default,
-         "transitions": transitions}
     text = "{\n  \"parameters\": [\n" + ",\n".join("    " + flat_dump(p) for p in parameters)
     text += "\n  ],\n  \"states\": [\n" + ",\n".join("    " + flat_dump(s) for s in states)
     text += "\n  ],\n  \"defaultState\": %s,\n  \"transitions\": [\n" % json.dumps(default)
     text += ",\n".join("    " + flat_dump(t) for t in transitions) + "\n  ]\n}"
-    del c
     write("anim/shooter/%s.controller.json" % name, text)
 
 
@@ -1136,14 +1142,6 @@ def crawler_clips(root):
 
 
 def hud_clips():
-    class Rig:
-        name = "HUD"
-        pos = [0, 0, 0]
-        rest = [0, 0, 0]
-
-        def paths(self):
-            return []
-
     hidden = {"name": "Playing", "length": 1.0, "wrapMode": "loop",
               "curves": [{"path": p, "property": "localScale", "keys": [{"time": 0, "value": [0, 0, 0]}]}
                          for p in ("GameOverPanel", "GameOverPanel/Dim", "GameOverPanel/Title")]}
@@ -1184,8 +1182,16 @@ WALL_H = 2.6
 
 def arena():
     floor = model("ArenaFloor", arena_floor_parts())
-    wall_x = model("ArenaWallLong", wall_parts(2 * HALF + 2 * WALL_T, gates=[-7.5, 7.5]))
-    wall_z = model("ArenaWallSide", wall_parts(2 * HALF, gates=[0.0]))
+    wall_x = model("ArenaWallLong", wall_parts(
+        2 * HALF + 2 * WALL_T, gates=[-7.5, 7.5],
+        tags=[(-2.2, 1.2, 1.6, 0.6, A_HAZARD, -1), (-1.6, 1.0, 0.8, 0.9, A_SHUTTER, -1),
+              (11.5, 1.5, 1.2, 0.5, A_RED, -1), (3.0, 1.4, 0.9, 0.45, A_WHITE, -1),
+              (3.0, 1.4, 0.6, 0.25, A_RED, -1), (-12.0, 1.1, 1.4, 0.7, A_LEAVES, -1),
+              (0.5, 1.0, 1.8, 0.6, A_SHUTTER, 1)]))
+    wall_z = model("ArenaWallSide", wall_parts(
+        2 * HALF, gates=[0.0],
+        tags=[(6.5, 1.1, 2.0, 0.7, A_RED, -1), (6.0, 1.4, 0.9, 0.4, A_HAZARD, -1),
+              (-8.0, 1.2, 1.5, 0.6, A_LEAVES_LIGHT, -1), (-10.5, 1.6, 0.8, 0.35, A_WHITE, -1)]))
     van = model("Van", van_parts())
     crates = model("CrateStack", crate_parts())
     crate = model("Crate", [
@@ -1283,6 +1289,15 @@ def arena_floor_parts():
     for x0, z0, x1, z1 in ((3, -3, 9.5, -3), (3, -3, 3, -8.5)):
         p.append(box("Line", A_PAINT, [(x0 + x1) / 2, 0.008, (z0 + z1) / 2],
                      [max(abs(x1 - x0), 0.15), 0.01, max(abs(z1 - z0), 0.15)]))
+    # Puddles, oil stains and skid marks.
+    puddle = mat("Puddle", [0.5, 0.6, 0.7])
+    oil = mat("OilStain", [0.27, 0.28, 0.3])
+    for x, z, w, d, yaw in ((-11.5, -6.5, 1.6, 1.0, 20), (5.5, 11.5, 1.2, 0.8, -30), (-2.0, -12.0, 2.0, 0.9, 5)):
+        p.append(part("Puddle", "cylinder", puddle, [x, 0.006, z], [w, 0.01, d], [0, yaw, 0], segments=7))
+    for x, z, w in ((-6.8, 9.6, 1.3), (12.0, -7.0, 0.9), (1.5, -4.5, 0.8), (-12.0, 9.5, 1.1)):
+        p.append(part("Oil", "cylinder", oil, [x, 0.004, z], [w, 0.01, w * 0.7], segments=6))
+    for x, z, yaw in ((-1.0, 7.5, 70), (-0.4, 7.2, 72), (8.0, -1.5, -20), (8.4, -1.4, -22)):
+        p.append(box("Skid", A_RUBBER, [x, 0.004, z], [0.18, 0.01, 3.2], [0, yaw, 0]))
     # Arrows toward the gates, a manhole, a drain.
     p.append(part("Manhole", "cylinder", A_METAL, [-3.5, 0.008, -3.0], [0.9, 0.01, 0.9], segments=8))
     p.append(box("Drain", A_METAL, [10.5, 0.008, 3.5], [0.8, 0.01, 0.4]))
@@ -1291,9 +1306,10 @@ def arena_floor_parts():
     return p
 
 
-def wall_parts(span, gates):
-    """A brick wall `span` long across x, its inner face toward -z... both faces alike; roller
-    shutter gates painted onto it where the enemies come in; pillars every 5 m."""
+def wall_parts(span, gates, tags=()):
+    """A brick wall `span` long across x, its two faces alike: pillars every 5 m, roller shutters
+    where the enemies come in (`gates`, x of their middles) and painted tags (x, y, width,
+    height, material, the face: -1 the yard's side)."""
     p = [box("Wall", A_BRICK, [0, WALL_H / 2, 0], [span, WALL_H, WALL_T]),
          box("Cap", A_CONCRETE, [0, WALL_H + 0.06, 0], [span + 0.1, 0.12, WALL_T + 0.12]),
          box("Plinth", A_BRICK_DARK, [0, 0.15, 0], [span + 0.02, 0.3, WALL_T + 0.04])]
@@ -1304,6 +1320,8 @@ def wall_parts(span, gates):
             continue
         p.append(box("Pillar", A_BRICK_DARK, [x, (WALL_H + 0.3) / 2, 0], [0.5, WALL_H + 0.3, WALL_T + 0.16]))
         p.append(box("PillarCap", A_CONCRETE, [x, WALL_H + 0.36, 0], [0.6, 0.1, WALL_T + 0.24]))
+    for x, y, w, h, colour, side in tags:
+        p.append(box("Tag", colour, [x, y, side * (WALL_T / 2 + 0.005)], [w, h, 0.01]))
     for g in gates:
         for side in (-1, 1):
             p.append(box("Shutter", A_SHUTTER, [g, 1.2, side * (WALL_T / 2 + 0.01)], [2.8, 2.4, 0.02]))
@@ -1425,8 +1443,8 @@ def backdrop():
     """The street's buildings round the yard, beyond the walls: a backdrop without colliders."""
     out = []
     b = "models/street/buildings/%s.model.json"
-    # North side, fronts facing the yard (a building's front faces -x of its own; its origin is
-    # the corner nearest the road): turned so the front faces -z... each 3.4 to 3.9 along its front.
+    # A building's front faces its own -x from its origin, and it is under 4 m along its front:
+    # each is turned to face the yard, 4 m apart.
     row = ["Warehouse", "BrickHouse", "ApartmentBlock", "Shop", "Townhouse", "BrickHouse",
            "CornerCafe", "ApartmentBlock", "Warehouse"]
     for i, kind in enumerate(row):
@@ -1451,12 +1469,15 @@ def main():
     root = player()
     idle, move, death = player_clips(root)
     print("Player: %d vertices" % write_template("Player", root))
+    report_size("Player", root, idle)
     for name, make, clips in (("Zombie", zombie, zombie_clips), ("Brute", brute, brute_clips),
                               ("Crawler", crawler, crawler_clips)):
         r = make()
-        for c in clips(r):
+        made = clips(r)
+        for c in made:
             c.ground(c.settle)
             c.write(name)
+        report_size(name, r, made[-1])
         enemy_controller(name)
         print("%s: %d vertices" % (name, write_template(name, r)))
     hud_clips()

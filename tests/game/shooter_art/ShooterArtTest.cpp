@@ -1,7 +1,8 @@
 // The arena shooter's art: the controllers and their clips load and reach the
 // bones of the bodies they are made for, the bodies stand on the floor in
 // every pose, the player's gun points along +z from the muzzle the docs give,
-// and the clips' events reach their operations through an Animator.
+// the clips' events reach their operations through an Animator, and the arena
+// is a closed yard with solid obstacles clear of its spawn points.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,9 +40,16 @@ struct EventProbe : engine::Component {
 
 constexpr double kFrame = 1.0 / 64;
 
-// The muzzle in the idle and walk loops as docs/shooter-art.md gives it.
+// The muzzle in the idle and walk loops and the spawn points as
+// docs/shooter-art.md gives them.
 const std::map<std::string, Vec3> kMuzzle = {{"Idle", {0.06, 1.3, 0.74}},
                                              {"Move", {0.06, 1.25, 0.76}}};
+const struct {
+    Vec3 position;
+    float yaw;
+} kSpawnPoints[] = {{{-7.5, 0, 13.5}, 180}, {{7.5, 0, 13.5}, 180}, {{13.5, 0, 0}, -90},
+                    {{-13.5, 0, 0}, 90},    {{-7.5, 0, -13.5}, 0}, {{7.5, 0, -13.5}, 0}};
+
 struct Body {
     const char* templ;
     const char* controller;
@@ -115,6 +123,14 @@ std::vector<std::string> stateNames(const engine::AnimatorController& c) {
     std::vector<std::string> out;
     for (const auto& s : c.states) out.push_back(s.name);
     return out;
+}
+
+// How far a point on the floor lies outside a box collider, in x and z.
+float distanceOutside(const engine::BoxCollider& box, const Vec3& world) {
+    const Vec3 local = box.object().inverseTransformPoint(world) - box.center;
+    const float dx = std::max(std::abs(local.x) - box.size.x / 2, 0.0f);
+    const float dz = std::max(std::abs(local.z) - box.size.z / 2, 0.0f);
+    return std::sqrt(dx * dx + dz * dz);
 }
 
 }  // namespace
@@ -332,4 +348,74 @@ TEST(ShooterArt, ThePlayersGunPointsAlongZFromTheDocumentedMuzzle) {
             EXPECT_LT(glm::length(handL->transformPoint(palm) - gun->transformPoint(gripL)), 0.03f);
         }
     }
+}
+
+TEST(ShooterArt, TheArenaIsAClosedYardWithSolidObstaclesClearOfItsSpawnPoints) {
+    engine::World world;
+    engine::Object& arena = world.instantiate(world.assets().templ(world, "shooter/art/Arena"));
+
+    engine::Object* floor = arena.findChild("Floor");
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->layer(), 8) << "not on the Ground layer";
+    const auto* ground = floor->getComponent<engine::BoxCollider>();
+    const auto* look = floor->getComponent<engine::MeshRenderer>();
+    ASSERT_TRUE(ground && look);
+    EXPECT_FLOAT_EQ(floor->transformPoint(ground->center).y + ground->size.y / 2, 0);
+    EXPECT_GE(std::min(ground->size.x, ground->size.z), 30.0f);
+    EXPECT_TRUE(engine::isGroundPiece(*look)) << "the Fast tier bakes no shadows on it";
+    EXPECT_NEAR(drawnBounds(*floor).max.y, 0, 0.02f);
+
+    // Four walls whose inner faces close 30 x 30 m.
+    engine::Object* walls = arena.findChild("Walls");
+    ASSERT_NE(walls, nullptr);
+    ASSERT_EQ(walls->childCount(), 4u);
+    std::set<int> faces;
+    for (size_t i = 0; i < walls->childCount(); ++i) {
+        const engine::Object& w = walls->child(i);
+        const auto* box = w.getComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr) << w.name();
+        EXPECT_GE(box->size.y, 2.0f) << w.name();
+        EXPECT_GE(box->size.x, 30.0f) << w.name();
+        const Vec3 inner = w.transformPoint(box->center - Vec3(0, 0, box->size.z / 2));
+        const Vec3 outer = w.transformPoint(box->center + Vec3(0, 0, box->size.z / 2));
+        const bool alongX = std::abs(inner.x) > std::abs(inner.z);
+        const float in = alongX ? inner.x : inner.z, out = alongX ? outer.x : outer.z;
+        EXPECT_NEAR(std::min(std::abs(in), std::abs(out)), 15, 0.01f) << w.name();
+        faces.insert((alongX ? 2 : 0) + (in > 0 ? 1 : 0));
+    }
+    EXPECT_EQ(faces.size(), 4u) << "a side of the yard is open";
+
+    engine::Object* obstacles = arena.findChild("Obstacles");
+    ASSERT_NE(obstacles, nullptr);
+    EXPECT_GE(obstacles->childCount(), 5u);
+    EXPECT_LE(obstacles->childCount(), 8u);
+    std::vector<const engine::BoxCollider*> solids;
+    for (size_t i = 0; i < obstacles->childCount(); ++i) {
+        const engine::Object& o = obstacles->child(i);
+        const auto* box = o.getComponent<engine::BoxCollider>();
+        ASSERT_NE(box, nullptr) << o.name();
+        EXPECT_FALSE(box->isTrigger);
+        EXPECT_EQ(o.layer(), 0) << o.name();
+        const engine::Bounds drawn = drawnBounds(o);
+        EXPECT_LT(std::max({drawn.max.x, -drawn.min.x, drawn.max.z, -drawn.min.z}), 15.0f)
+            << o.name() << " stands in a wall";
+        solids.push_back(box);
+    }
+    // Nothing but the floor, the walls and the obstacles blocks anything.
+    std::vector<engine::BoxCollider*> boxes;
+    arena.getComponentsInChildren(boxes, true);
+    EXPECT_EQ(boxes.size(), 1 + 4 + solids.size());
+
+    for (const auto& s : kSpawnPoints) {
+        SCOPED_TRACE(testing::Message() << s.position.x << ", " << s.position.z);
+        EXPECT_LE(std::max(std::abs(s.position.x), std::abs(s.position.z)), 14.0f);
+        for (const auto* box : solids)
+            EXPECT_GT(distanceOutside(*box, s.position), 1.5f) << box->object().name();
+        // Facing into the yard.
+        const Vec3 facing(std::sin(glm::radians(s.yaw)), 0, std::cos(glm::radians(s.yaw)));
+        EXPECT_GT(glm::dot(facing, -glm::normalize(s.position)), 0.8f);
+    }
+    for (const auto* box : solids)
+        EXPECT_GT(distanceOutside(*box, Vec3(0)), 2.0f)
+            << box->object().name() << " crowds the start";
 }
