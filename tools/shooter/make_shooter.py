@@ -19,10 +19,9 @@ ASSETS = os.path.join(ROOT, "assets")
 
 
 def fmt(v):
-    if isinstance(v, float):
-        r = round(v, 4)
-        return "0" if r == 0 else repr(r).rstrip("0").rstrip(".") if "." in repr(r) else repr(r)
-    return json.dumps(v)
+    """A number as short as it reads: 1.0 as 1, 0.25 as 0.25, to four places."""
+    r = round(float(v), 4)
+    return str(int(r)) if r == int(r) else repr(r)
 
 
 def dump(v, indent=0, width=100):
@@ -1231,7 +1230,7 @@ def arena():
     obstacles = [
         # name, mesh, position, yaw, collider centre and size (in the obstacle's own space)
         ("Van", van, [-9.5, 0, 6.5], 20, [0, 1.1, 0], [2.1, 2.2, 4.6]),
-        ("Crates", crates, [8.5, 0, 8.0], 0, [0, 0.75, 0], [2.2, 1.5, 2.2]),
+        ("Crates", crates, [8.5, 0, 8.0], 0, [0, 0.775, 0], [2.2, 1.55, 2.2]),
         ("Crate", crate, [10.3, 0, 6.3], 20, [0, 0.5, 0], [1.0, 1.0, 1.0]),
         ("Barriers", barrier, [6.0, 0, -6.0], -30, [0, 0.45, 0], [4.2, 0.9, 0.7]),
         ("Planter", planter, PLANTER + [], 0, [0, 0.3, 0], [2.2, 0.6, 2.2]),
@@ -1360,21 +1359,16 @@ def van_parts():
 
 
 def crate_parts():
+    # Four crates side by side and one lying across their tops; each with a band round it.
     p = []
-    for i, (x, y, z, s, yaw) in enumerate([(-0.5, 0, -0.5, 1.1, 0), (0.55, 0, -0.45, 1.05, 8),
-                                           (-0.45, 0, 0.55, 1.0, -6), (0.5, 0, 0.55, 0.95, 15),
-                                           (-0.1, 1.1, -0.2, 1.0, 20)]):
-        dark = i % 2
-        p.append(box("Crate", A_WOOD_DARK if dark else A_WOOD, [x, y + s / 2 * (0.95 if y else 1), z],
-                     [s, 0.4 + s * 0.6 if y == 0 else 0.6 * s, s], [0, yaw, 0]))
-    p[-1]["scale"][1] = 0.55
-    p[-1]["position"][1] = 1.0 + 0.275
-    for q in list(p):
-        band = dict(q)
-        band["name"] = "Band"
-        band["material"] = A_WOOD_DARK if q["material"] == A_WOOD else A_WOOD
-        band["scale"] = [q["scale"][0] + 0.02, 0.1, q["scale"][2] + 0.02]
-        p.append(band)
+    for i, (x, z, size, yaw, y0, h) in enumerate([(-0.5, -0.5, 1.05, 0, 0, 1.05),
+                                                (0.55, -0.45, 1.0, 8, 0, 1.0),
+                                                (-0.45, 0.55, 1.0, -6, 0, 1.0),
+                                                (0.5, 0.55, 0.95, 15, 0, 0.95),
+                                                (-0.1, -0.2, 1.0, 20, 1.05, 0.5)]):
+        wood, band = (A_WOOD_DARK, A_WOOD) if i % 2 else (A_WOOD, A_WOOD_DARK)
+        p.append(box("Crate", wood, [x, y0 + h / 2, z], [size, h, size], [0, yaw, 0]))
+        p.append(box("Band", band, [x, y0 + h / 2, z], [size + 0.02, 0.1, size + 0.02], [0, yaw, 0]))
     return p
 
 
