@@ -29,10 +29,11 @@ def dump(v, indent=0, width=100):
     flat = flat_dump(v)
     if len(flat) + indent <= width or not isinstance(v, (list, dict)):
         return flat
-    pad = " " * (indent + 1)
+    pad = " " * (indent + 2)
     if isinstance(v, list):
-        return "[\n" + ",\n".join(pad + dump(x, indent + 1, width) for x in v) + "\n" + " " * indent + "]"
-    items = [pad + json.dumps(k) + ": " + dump(x, indent + 1 + len(k) + 4, width) for k, x in v.items()]
+        items = [pad + dump(x, indent + 2, width) for x in v]
+        return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+    items = [pad + json.dumps(k) + ": " + dump(x, indent + 2, width) for k, x in v.items()]
     return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
