@@ -779,7 +779,7 @@ void Renderer::Impl::updateGround(const RenderWorld& rw, const CameraView& mainV
         if (distance < nearestDistance) {
             nearestDistance = distance;
             nearestPiece = r;
-            groundY = m[3].y;
+            groundY = (m * Vec4(0, groundSurface(*r), 0, 1)).y;
         }
         GroundPiece& g = grounds[r];
         g.lastUsed = frame;
