@@ -10,6 +10,8 @@ Vec3 Light::direction() const {
 
 void Light::reflect(TypeBuilder<Light>& b) {
     b.field("type", &Light::type)
+        // In a scene file the key "type" names the component, so files say lightType.
+        .field("lightType", &Light::type)
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
         .field("range", &Light::range)
