@@ -42,12 +42,16 @@ struct Picture {
     }
 };
 
-// A grey floor under a sun, seen from above and behind.
+// A grey floor under a sun, seen from above and behind; a textured one
+// wears a white picture (the same colours, through the textured shaders).
 struct Floor : RenderWorldFixture {
     Material grey = colored(0.5f, 0.5f, 0.5f);
     ViewCamera* cam;
 
-    Floor() {
+    explicit Floor(bool textured = false) {
+        if (textured)
+            grey.setTexture(std::shared_ptr<const TextureImage>(
+                TextureImage::fromPixels(2, 2, std::vector<uint8_t>(16, 255))));
         cam = &camera({0, 12, -10}, {50, 0, 0});
         Light& s = sun({50, 30, 0});
         s.intensity = 0.6f;
@@ -112,51 +116,54 @@ protected:
 }  // namespace
 
 TEST_P(PointLightGl, ALampBrightensTheFloorWithinItsRangeAndNothingElse) {
-    Floor f;
-    const float range = 4;
-    // Where its range meets the floor.
-    const float reach = std::sqrt(range * range - kLampHeight * kLampHeight);
-    Light& lamp = f.lamp({0, kLampHeight, 0}, range);
-    lamp.setEnabled(false);
-    const Picture off = draw(f);
-    EXPECT_EQ(off.stats.pointLights, 0);
-    lamp.setEnabled(true);
-    const Picture on = draw(f);
-    EXPECT_EQ(on.stats.pointLights, 1);
-    write(on, "one");
+    for (bool textured : {false, true}) {
+        SCOPED_TRACE(textured ? "textured" : "plain");
+        Floor f(textured);
+        const float range = 4;
+        // Where its range meets the floor.
+        const float reach = std::sqrt(range * range - kLampHeight * kLampHeight);
+        Light& lamp = f.lamp({0, kLampHeight, 0}, range);
+        lamp.setEnabled(false);
+        const Picture off = draw(f);
+        EXPECT_EQ(off.stats.pointLights, 0);
+        lamp.setEnabled(true);
+        const Picture on = draw(f);
+        EXPECT_EQ(on.stats.pointLights, 1);
+        write(on, textured ? "one-textured" : "one");
 
-    int brighter = 0, beyond = 0;
-    for (float x = -8; x <= 8; x += 0.5f)
-        for (float z = -6; z <= 8; z += 0.5f) {
-            const Vec3 p(x, 0, z);
-            const float d = std::hypot(x, z);
-            const Vec3 v = f.viewport(p);
-            if (v.x < 0 || v.x > 1 || v.y < 0 || v.y > 1) continue;
-            if (d < reach * 0.6f) {
-                // The lamp is orange: red gains most.
-                EXPECT_GT(on.at(v), off.at(v) + 20) << "at " << x << ", " << z;
-                EXPECT_GT(on.at(v, 0) - off.at(v, 0), on.at(v, 2) - off.at(v, 2));
-                ++brighter;
-            } else if (d > reach + 0.3f) {
-                EXPECT_EQ(on.at(v), off.at(v)) << "beyond the range, at " << x << ", " << z;
-                ++beyond;
+        int brighter = 0, beyond = 0;
+        for (float x = -8; x <= 8; x += 0.5f)
+            for (float z = -6; z <= 8; z += 0.5f) {
+                const Vec3 p(x, 0, z);
+                const float d = std::hypot(x, z);
+                const Vec3 v = f.viewport(p);
+                if (v.x < 0 || v.x > 1 || v.y < 0 || v.y > 1) continue;
+                if (d < reach * 0.6f) {
+                    // The lamp is orange: red gains most.
+                    EXPECT_GT(on.at(v), off.at(v) + 20) << "at " << x << ", " << z;
+                    EXPECT_GT(on.at(v, 0) - off.at(v, 0), on.at(v, 2) - off.at(v, 2));
+                    ++brighter;
+                } else if (d > reach + 0.3f) {
+                    EXPECT_EQ(on.at(v), off.at(v)) << "beyond the range, at " << x << ", " << z;
+                    ++beyond;
+                }
             }
-        }
-    EXPECT_GT(brighter, 20);
-    EXPECT_GT(beyond, 200);
-    // It fades toward the range's edge rather than stopping short.
-    const Vec3 nearEdge = f.viewport({reach * 0.8f, 0, 0}), middle = f.viewport({0, 0, 0});
-    EXPECT_GT(on.at(nearEdge), off.at(nearEdge));
-    EXPECT_LT(on.at(nearEdge) - off.at(nearEdge), on.at(middle) - off.at(middle));
+        EXPECT_GT(brighter, 20);
+        EXPECT_GT(beyond, 200);
+        // It fades toward the range's edge rather than stopping short.
+        const Vec3 nearEdge = f.viewport({reach * 0.8f, 0, 0}), middle = f.viewport({0, 0, 0});
+        EXPECT_GT(on.at(nearEdge), off.at(nearEdge));
+        EXPECT_LT(on.at(nearEdge) - off.at(nearEdge), on.at(middle) - off.at(middle));
 
-    // Off again, by the component and by its object: the picture as it was.
-    lamp.setEnabled(false);
-    EXPECT_EQ(draw(f).rgba, off.rgba);
-    lamp.setEnabled(true);
-    EXPECT_NE(draw(f).rgba, off.rgba);
-    lamp.object().setActive(false);
-    EXPECT_EQ(draw(f).rgba, off.rgba);
-    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        // Off again, by the component and by its object: the picture as it was.
+        lamp.setEnabled(false);
+        EXPECT_EQ(draw(f).rgba, off.rgba);
+        lamp.setEnabled(true);
+        EXPECT_NE(draw(f).rgba, off.rgba);
+        lamp.object().setActive(false);
+        EXPECT_EQ(draw(f).rgba, off.rgba);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
 }
 
 TEST_P(PointLightGl, OnlyTheFourLampsNearestTheCameraAreDrawn) {
