@@ -21,7 +21,8 @@ add_executable(sfxgen ${CMAKE_SOURCE_DIR}/tools/sfx/main.cpp)
 target_link_libraries(sfxgen PRIVATE sfx)
 
 # The sounds the game loads; `sfxgen --out` refuses a name it cannot make.
-set(SFX_SOUNDS Jump Step Roll GetCoin HitOBJ GetItem Click Music)
+set(SFX_SOUNDS Jump Step Roll GetCoin HitOBJ GetItem Click Music
+  PlayerGunShot PlayerHurt PlayerDeath EnemyHurt ZombieDeath BruteDeath CrawlerDeath ShooterMusic)
 set(SFX_OUT_DIR ${LR_GENERATED_ASSETS_DIR}/audio/gen)
 set(SFX_FILES ${SFX_SOUNDS})
 list(TRANSFORM SFX_FILES PREPEND ${SFX_OUT_DIR}/)

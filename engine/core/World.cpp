@@ -384,6 +384,15 @@ void World::loadScene(std::string name) {
     pendingScene_ = std::move(name);
 }
 
+void World::loadSceneAt(int buildIndex) {
+    std::string fault;
+    std::string name = content_->sceneAt(buildIndex, fault);
+    if (name.empty())
+        log_->write(fault);
+    else
+        loadScene(std::move(name));
+}
+
 void World::unloadForScene() {
     for (auto& r : roots_)
         if (!r->survivesSceneLoad()) destroy(*r);

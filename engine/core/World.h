@@ -134,6 +134,10 @@ public:
     // ---- scenes
     // Loads assets/scenes/NAME.json at the end of this frame.
     void loadScene(std::string name);
+    // Loads the scene at that index of the build's list (project.json's
+    // "scenes") at the end of this frame; an index with no scene, or a scene
+    // whose file is missing, logs one line and loads nothing.
+    void loadSceneAt(int buildIndex);
     // Loads a scene at once (start-up and tests). Throws ContentError.
     void loadSceneNow(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }

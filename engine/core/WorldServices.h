@@ -28,6 +28,10 @@ public:
     // Every root object of assets/scenes/NAME.json, staged: nothing is in the
     // world yet. Throws ContentError.
     virtual std::vector<std::unique_ptr<Object>> buildScene(const std::string& name) = 0;
+    // The name of the scene at `buildIndex` of the build's list, ready to
+    // load; "" with `fault` set to one log line when there is none or its
+    // file is missing.
+    virtual std::string sceneAt(int buildIndex, std::string& fault) = 0;
     // A staged copy of a template for World::instantiate, named "NAME(Clone)":
     // a parked copy made new when the template's pool has one, built otherwise.
     virtual std::unique_ptr<Object> makeCopy(const Template& t) = 0;

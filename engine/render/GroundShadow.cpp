@@ -18,6 +18,11 @@ bool isGroundPiece(const MeshRenderer& r) {
            size.x >= kGroundAspect * size.y && size.z >= kGroundAspect * size.y;
 }
 
+float groundSurface(const MeshRenderer& r) {
+    if (r.mesh.model || !r.mesh) return 0;
+    return r.mesh.bounds().max.y;
+}
+
 uint8_t LightMap::at(float x, float z) const {
     if (width <= 0 || height <= 0) return 255;
     const float cx = (x - origin.x) / texel.x, cz = (z - origin.y) / texel.y;

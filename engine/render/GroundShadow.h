@@ -2,12 +2,14 @@
 // Shadows without a shadow map, for the Fast tier. GL-free, so the baking is
 // tested without a GPU.
 //
-// The street is built of ground pieces that only move along the road (pooled
-// floors): a piece's still casters (the buildings and street furniture on it
-// and beside it) are baked into a light texture of its own, laid over its
+// The ground is built of pieces that stand still or move as a whole (the
+// street's pooled floors, an arena's floor): a piece's still casters (the
+// buildings and street furniture on it and beside it, an arena's walls and
+// obstacles) are baked into a light texture of its own, laid over its
 // footprint, and re-baked only when what stands on it changes. Everything
 // else that casts (what moves against the piece: the runner, spinning coins,
-// moving obstacles) is drawn flattened onto the ground plane along the light.
+// moving obstacles, walking characters) is drawn flattened onto the ground's
+// surface along the light.
 //
 // A ground piece is a renderer that receives shadows, casts none and is flat
 // and wide: its bounds are at least kGroundMinSide metres and kGroundAspect
@@ -28,6 +30,12 @@ inline constexpr float kGroundAspect = 8;
 inline constexpr float kGroundMinSide = 4;
 
 bool isGroundPiece(const MeshRenderer& r);
+
+// The height in a ground piece's mesh space of the surface things stand on,
+// where moving casters' shadows are flattened: a model's y = 0 (a model is
+// authored standing on it, as the street's road below its kerbs), a
+// primitive's top (a box floor; a plane's own y = 0).
+float groundSurface(const MeshRenderer& r);
 
 // Light reaching the plane y = 0 of a piece's mesh space over a rectangle of
 // its x and z: 255 lit, 0 in full shadow; row r holds z = origin.y + (r + 0.5)

@@ -9,13 +9,18 @@ Vec3 Light::direction() const {
 }
 
 void Light::reflect(TypeBuilder<Light>& b) {
-    b.field("color", &Light::color)
+    b.field("type", &Light::type)
+        // In a scene file the key "type" names the component, so files say lightType.
+        .field("lightType", &Light::type)
+        .field("color", &Light::color)
         .field("intensity", &Light::intensity)
+        .field("range", &Light::range)
         .field("shadows", &Light::shadows)
         .field("shadowDistance", &Light::shadowDistance)
         .field("shadowStrength", &Light::shadowStrength);
     b.check([](Light& l) {
         if (l.intensity < 0) throw CheckFailure{"intensity", "a light's intensity is not negative"};
+        if (!(l.range > 0)) throw CheckFailure{"range", "a light's range must be above 0"};
         if (!(l.shadowDistance > 0))
             throw CheckFailure{"shadowDistance", "the shadow distance must be above 0"};
         if (l.shadowStrength < 0 || l.shadowStrength > 1)

@@ -28,6 +28,12 @@ ViewCamera* RenderWorld::mainCamera() const {
     return cameras_.empty() ? nullptr : cameras_.front();
 }
 
+Light* RenderWorld::mainLight() const {
+    for (Light* l : lights_)
+        if (l->type == LightType::Directional) return l;
+    return nullptr;
+}
+
 int RenderWorld::add(MeshRenderer& m) {
     meshes_.push_back(&m);
     return static_cast<int>(meshes_.size() - 1);

@@ -40,8 +40,10 @@ public:
     // The enabled camera on an object tagged "MainCamera", else the first
     // enabled camera, else nullptr.
     ViewCamera* mainCamera() const;
-    // The first enabled light and settings, or nullptr.
-    Light* mainLight() const { return lights_.empty() ? nullptr : lights_.front(); }
+    // The sun: the first enabled directional light, or nullptr (a point
+    // light never is).
+    Light* mainLight() const;
+    // The first enabled settings, or nullptr.
     RenderSettings* activeSettings() const {
         return settings_.empty() ? nullptr : settings_.front();
     }

@@ -100,23 +100,27 @@ private:
 
 // The lit program's variants, indexed by these bits (shadowed and baked never
 // together). Each is compiled the first time a batch needs it.
-constexpr int kShadowedVariant = 1, kTexturedVariant = 2, kBakedVariant = 4, kLitVariants = 8;
-const char* const kVariantDefines[kLitVariants] = {"",
-                                                   "#define LR_SHADOWED\n",
-                                                   "#define LR_TEXTURED\n",
-                                                   "#define LR_SHADOWED\n#define LR_TEXTURED\n",
-                                                   "#define LR_BAKED\n",
-                                                   "",
-                                                   "#define LR_BAKED\n#define LR_TEXTURED\n",
-                                                   ""};
-const char* const kVariantNames[kLitVariants] = {"lit",
-                                                 "lit (shadowed)",
-                                                 "lit (textured)",
-                                                 "lit (shadowed, textured)",
-                                                 "lit (baked)",
-                                                 "",
-                                                 "lit (baked, textured)",
-                                                 ""};
+constexpr int kShadowedVariant = 1, kTexturedVariant = 2, kBakedVariant = 4, kPointVariant = 8,
+              kLitVariants = 16;
+constexpr const char* kVariantParts[] = {"SHADOWED", "TEXTURED", "BAKED", "POINT"};
+std::string variantDefines(int variant) {
+    std::string out;
+    for (int bit = 0; bit < 4; ++bit)
+        if (variant & (1 << bit)) out += std::string("#define LR_") + kVariantParts[bit] + "\n";
+    return out;
+}
+std::string variantName(int variant) {
+    std::string out = "lit";
+    const char* sep = " (";
+    for (int bit = 0; bit < 4; ++bit)
+        if (variant & (1 << bit)) {
+            out += sep;
+            for (const char* c = kVariantParts[bit]; *c; ++c)
+                out += static_cast<char>(*c - 'A' + 'a');
+            sep = ", ";
+        }
+    return variant ? out + ")" : out;
+}
 
 bool samePlace(const Mat4& a, const Mat4& b) {
     for (int c = 0; c < 4; ++c)
@@ -250,6 +254,11 @@ struct Renderer::Impl {
     float shadowStrength = 0;
     Vec3 lightDir{0, 1, 0};
     Vec3 lightColor{0};
+    // The point lights drawn (the nearest the main camera): position and
+    // range, linear colour times intensity.
+    int pointCount = 0;
+    Vec4 pointPlace[kMaxPointLights];
+    Vec3 pointColor[kMaxPointLights];
     GLint target = 0;       // the caller's framebuffer
     GLuint drawTarget = 0;  // where the cameras draw: the target or the multisampled buffer
 
@@ -257,6 +266,7 @@ struct Renderer::Impl {
     bool init(std::string* error);
     void renderFrame(World& world, int width, int height);
     void chooseTier(const RenderWorld* rw);
+    void choosePointLights(const RenderWorld& rw, const Vec3& eye);
     Program* litProgram(int variant);
     // `p` built from these sources the first time it is asked for; nullptr
     // (logged once) if it does not build.
@@ -393,8 +403,8 @@ Program* Renderer::Impl::litProgram(int variant) {
     if (litTried[variant]) return nullptr;
     litTried[variant] = true;
     std::string why;
-    if (!p.build(es, shaders::litVertex, shaders::litFragment, kVariantNames[variant], &why,
-                 kVariantDefines[variant])) {
+    if (!p.build(es, shaders::litVertex, shaders::litFragment, variantName(variant).c_str(), &why,
+                 variantDefines(variant).c_str())) {
         appLog().write("renderer: " + why);
         return nullptr;
     }
@@ -655,6 +665,8 @@ void Renderer::Impl::renderFrame(World& world, int width, int height) {
     bakedOn = sunShadows && tier == RenderQuality::Fast;
     shadowStrength = light ? light->shadowStrength : 0;
     stats.quality = tier;
+    pointCount = 0;
+    if (rw && mainCamera) choosePointLights(*rw, mainCamera->object().position());
     if (shadowsOn || bakedOn) {
         const CameraView mainView = mainCamera->view(aspect);
         lightTravel = light->direction();
@@ -710,6 +722,28 @@ void Renderer::Impl::chooseTier(const RenderWorld* rw) {
     tier = now;
 }
 
+void Renderer::Impl::choosePointLights(const RenderWorld& rw, const Vec3& eye) {
+    // The nearest first, kept in place: no scratch memory.
+    float distance[kMaxPointLights];
+    for (const Light* l : rw.lights()) {
+        if (l->type != LightType::Point || !(l->intensity > 0) || !(l->range > 0)) continue;
+        const Vec3 at = l->object().position();
+        const float d = glm::length(at - eye);
+        int i = std::min(pointCount, kMaxPointLights - 1);
+        if (pointCount == kMaxPointLights && d >= distance[i]) continue;
+        for (; i > 0 && distance[i - 1] > d; --i) {
+            distance[i] = distance[i - 1];
+            pointPlace[i] = pointPlace[i - 1];
+            pointColor[i] = pointColor[i - 1];
+        }
+        distance[i] = d;
+        pointPlace[i] = Vec4(at, l->range);
+        pointColor[i] = linear(l->color) * l->intensity;
+        pointCount = std::min(pointCount + 1, kMaxPointLights);
+    }
+    stats.pointLights = pointCount;
+}
+
 // ---------------------------------------------------------------- Fast tier
 
 void Renderer::Impl::updateGround(const RenderWorld& rw, const CameraView& mainView, float reach) {
@@ -745,7 +779,7 @@ void Renderer::Impl::updateGround(const RenderWorld& rw, const CameraView& mainV
         if (distance < nearestDistance) {
             nearestDistance = distance;
             nearestPiece = r;
-            groundY = m[3].y;
+            groundY = (m * Vec4(0, groundSurface(*r), 0, 1)).y;
         }
         GroundPiece& g = grounds[r];
         g.lastUsed = frame;
@@ -976,6 +1010,11 @@ void Renderer::Impl::litUniforms(Program& p, const CameraView& v) {
     glUniform2f(p.at("uShadow"), shadowStrength, shadowView.texelWorldSize * 1.5f);
     glUniformMatrix4fv(p.at("uLightViewProjection"), 1, GL_FALSE, &shadowView.viewProjection[0][0]);
     glUniform2f(p.at("uShadowFade"), shadowView.distance * 0.8f, shadowView.distance);
+    if (pointCount > 0) {
+        glUniform1i(p.at("uPointCount"), pointCount);
+        glUniform4fv(p.at("uPointPlace"), pointCount, &pointPlace[0][0]);
+        glUniform3fv(p.at("uPointColor"), pointCount, &pointColor[0][0]);
+    }
 }
 
 void Renderer::Impl::cameraPass(const RenderWorld* rw, const ViewCamera& camera, int width,
@@ -1100,7 +1139,8 @@ void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool sha
                 if (auto it = grounds.find(b.ground); it != grounds.end() && it->second.texture)
                     piece = &it->second;
             const int variant = (shadowsOn && b.receiveShadows && !m.unlit ? kShadowedVariant : 0) |
-                                (piece ? kBakedVariant : 0) | (m.texture() ? kTexturedVariant : 0);
+                                (piece ? kBakedVariant : 0) | (m.texture() ? kTexturedVariant : 0) |
+                                (pointCount > 0 && !m.unlit ? kPointVariant : 0);
             Program* wanted = litProgram(variant);
             if (!wanted) continue;
             if (program != wanted) {

@@ -82,6 +82,7 @@ struct RenderStats {
     bool viewHidden = false;                      // an overlay covered it all: no 3D view was drawn
     RenderQuality quality = RenderQuality::High;  // the tier drawn (never Auto)
     int groundBakes = 0;                          // Fast: light textures baked
+    int pointLights = 0;                          // point lights drawn (the nearest the camera)
 };
 
 class Renderer {

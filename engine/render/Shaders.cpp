@@ -47,7 +47,8 @@ const char* header(bool es) {
 // than pick between the sunlit and the shadowed colour. Built in variants:
 // LR_SHADOWED (the batch takes shadows from the shadow map), LR_BAKED (a
 // ground piece takes them from its light texture, GroundShadow.h),
-// LR_TEXTURED (a picture multiplies the colour). Pictures hold display values and are mixed in
+// LR_TEXTURED (a picture multiplies the colour), LR_POINT (point lights, a
+// fragment; built only for frames that have some). Pictures hold display values and are mixed in
 // display space: the curve is a power, so display(a * b) = display(a) * display(b), and only the
 // fog's blend is no longer exactly linear.
 const char* const litVertex = LR_COMMON R"(
@@ -77,6 +78,11 @@ uniform vec2 uGroundShift;    // x, z the light moves going down one metre (mesh
 #define LR_SHADE
 #endif
 out vec4 vLit;                // sunlit colour, alpha
+#ifdef LR_POINT
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vAlbedo;             // linear, what point lights multiply; the share the fog leaves
+#endif
 #ifdef LR_SHADE
 out vec3 vShade;              // the same in the shadow
 #endif
@@ -113,6 +119,11 @@ void main() {
     }
     vec4 fog = fogAt(world.xyz);
     float f = clamp(fog.w, 0.0, 1.0);
+#ifdef LR_POINT
+    vWorld = world.xyz;
+    vNormal = n;
+    vAlbedo = vec4(uUnlit < 0.5 ? albedo.rgb : vec3(0.0), 1.0 - f);
+#endif
 #ifdef LR_TEXTURED
     vLit = vec4(toDisplay(lit) * (1.0 - f), albedo.a);
     vAdd = toDisplay(fog.rgb) * f + toDisplay(uEmissive) * (1.0 - f);
@@ -139,6 +150,51 @@ void main() {
 
 const char* const litFragment = R"(
 in vec4 vLit;
+#ifdef LR_POINT
+// Point lights are added a fragment (a floor's corners lie beyond their
+// reach) to the colour as displayed: undone to linear light, the light added
+// where the fog leaves it, and displayed again. Where none reaches, the
+// colour stays exactly as without them.
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vAlbedo;
+uniform int uPointCount;
+uniform vec4 uPointPlace[4];  // position, range
+uniform vec3 uPointColor[4];  // linear, times intensity
+vec3 pointLight() {
+    vec3 n = normalize(vNormal);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < uPointCount; ++i) {
+        vec3 d = uPointPlace[i].xyz - vWorld;
+        float r = uPointPlace[i].w;
+        // (1 - (distance / range)^2)^2: smooth, and nothing from the range on.
+        float k = clamp(1.0 - dot(d, d) / (r * r), 0.0, 1.0);
+        float facing = max(dot(n, d) * inversesqrt(max(dot(d, d), 1e-8)), 0.0);
+        sum += uPointColor[i] * (k * k * facing);
+    }
+    return vAlbedo.rgb * sum;
+}
+// The display curve's inverse: it is 0.8574 u^2 + 0.1426 u for u = x^(1/4).
+vec3 fromDisplay(vec3 c) {
+    vec3 u = (sqrt(0.1426 * 0.1426 + 4.0 * 0.8574 * max(c, vec3(0.0))) - 0.1426) / (2.0 * 0.8574);
+    u *= u;
+    return u * u;
+}
+vec3 toDisplay(vec3 c) {
+    vec3 s = sqrt(clamp(c, 0.0, 1.0));
+    return s * 0.8574 + sqrt(s) * 0.1426;
+}
+vec3 withPointLights(vec3 c) {
+    vec3 p = pointLight();
+    if (p == vec3(0.0) || vAlbedo.a <= 0.0) return c;
+#ifdef LR_TEXTURED
+    // Fog and emission come after the picture: here c is the lit share only.
+    return toDisplay(fromDisplay(c / vAlbedo.a) + p) * vAlbedo.a;
+#else
+    return toDisplay(fromDisplay(c) + p * vAlbedo.a);
+#endif
+}
+#endif
 #ifdef LR_SHADOWED
 in vec3 vShade;
 in vec3 vShadowCoord;
@@ -164,6 +220,9 @@ void main() {
     vec3 c = mix(vShade, vLit.rgb, texture(uLightMap, vLightUv).r);
 #else
     vec3 c = vLit.rgb;
+#endif
+#ifdef LR_POINT
+    c = withPointLights(c);
 #endif
 #ifdef LR_TEXTURED
     vec4 t = texture(uTexture, vUv);

@@ -202,6 +202,7 @@ void Assets::loadProject() {
     // own come from project.json.
     tags_ = {"Untagged", "MainCamera"};
     layers_ = {{"Default", 0}};
+    buildScenes_.clear();
     if (!fs::is_regular_file(root_ / "project.json")) return;
     const JsonDocument doc = readJson("project.json");
     const json& j = doc.root;
@@ -230,6 +231,28 @@ void Assets::loadProject() {
                                    "/layers/" + pointerSegment(it.key()),
                                    "expected a layer number from 0 to 31");
             layers_[it.key()] = static_cast<int>(it.value().get<uint64_t>());
+        }
+    }
+    // The scenes of the build, by index. Whether each file exists is asked
+    // when an index is loaded: a list may name a scene that is still to come.
+    if (j.contains("scenes")) {
+        const json& list = j["scenes"];
+        if (!list.is_array() || list.empty())
+            throw ContentError(ContentError::BadValue, doc.file, "/scenes",
+                               "expected a list of one or more scene names");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string at = "/scenes/" + std::to_string(i);
+            if (!list[i].is_string())
+                throw ContentError(ContentError::BadValue, doc.file, at, "expected a scene name");
+            const std::string name = list[i].get<std::string>();
+            if (name.empty() || name.back() == '/' || !safeRelative(name) ||
+                name.find('\n') != std::string::npos)
+                throw ContentError(ContentError::BadValue, doc.file, at,
+                                   inQuotes(name) + " is not a scene name (scenes/NAME.json)");
+            if (std::find(buildScenes_.begin(), buildScenes_.end(), name) != buildScenes_.end())
+                throw ContentError(ContentError::BrokenInvariant, doc.file, at,
+                                   inQuotes(name) + " is listed twice");
+            buildScenes_.push_back(name);
         }
     }
 }

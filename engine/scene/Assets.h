@@ -1,7 +1,7 @@
 #pragma once
 // Authored content on disk: scenes (assets/scenes/NAME.json), templates
-// (assets/templates/NAME.json), the project table of tags and layers
-// (assets/project.json), and data files pulled in with {"$include": "PATH"}.
+// (assets/templates/NAME.json), the project table of tags, layers and the
+// build's scene list (assets/project.json), and data files pulled in with {"$include": "PATH"}.
 // Templates are read and checked once, on first use, and kept.
 // What the build makes (the sounds, audio/gen/NAME.wav) lives in a second
 // folder laid out the same way, so the build never writes into the sources.
@@ -91,6 +91,9 @@ public:
     bool knownTag(std::string_view tag) const;
     std::optional<int> layerByName(std::string_view name) const;
     const std::vector<std::string>& tags() const { return tags_; }
+    // The scenes of the build in index order (project.json's "scenes"), names
+    // checked but not their files; empty when the project lists none.
+    const std::vector<std::string>& buildScenes() const { return buildScenes_; }
 
 private:
     void loadProject();
@@ -98,6 +101,7 @@ private:
     std::filesystem::path generatedRoot_;
     std::vector<std::string> tags_;
     std::map<std::string, int, std::less<>> layers_;
+    std::vector<std::string> buildScenes_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> loaded_;
 };

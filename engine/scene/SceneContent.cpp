@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Codec.h"
 #include "engine/core/CopyTree.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
@@ -31,6 +32,22 @@ SceneContent::~SceneContent() = default;
 
 std::vector<std::unique_ptr<Object>> SceneContent::buildScene(const std::string& name) {
     return engine::buildScene(world_, name);
+}
+
+std::string SceneContent::sceneAt(int buildIndex, std::string& fault) {
+    const std::vector<std::string>& list = assets_->buildScenes();
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= list.size()) {
+        fault = "scenes: no scene at build index " + std::to_string(buildIndex) +
+                " (project.json lists " + std::to_string(list.size()) + ")";
+        return {};
+    }
+    const std::string& name = list[static_cast<size_t>(buildIndex)];
+    if (!assets_->fileExists("scenes/" + name + ".json")) {
+        fault = "scenes: build index " + std::to_string(buildIndex) + " names " + inQuotes(name) +
+                ", which has no scenes/" + name + ".json";
+        return {};
+    }
+    return name;
 }
 
 SceneContent::CopyPool* SceneContent::poolOf(const Template& t) {

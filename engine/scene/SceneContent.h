@@ -28,6 +28,7 @@ public:
 
     Assets& assets() override { return *assets_; }
     std::vector<std::unique_ptr<Object>> buildScene(const std::string& name) override;
+    std::string sceneAt(int buildIndex, std::string& fault) override;
     std::unique_ptr<Object> makeCopy(const Template& t) override;
     void expectCopies(const Template& t) override;
     void release(std::unique_ptr<Object> top) override;

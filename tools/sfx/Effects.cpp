@@ -10,9 +10,7 @@ namespace {
 constexpr int kEffectRate = 44100;
 
 Buffer finish(Buffer b, double loudnessDb) {
-    normalize(b, Measure::Loudness, loudnessDb, kEffectCeilingDb);
-    trimTail(b);
-    return b;
+    return finishEffect(std::move(b), loudnessDb);
 }
 
 // A rising whoosh under a square that leaps two octaves with a wobble: a boing.
@@ -220,25 +218,45 @@ Buffer click() {
     return finish(std::move(b), kClickLoudnessDb);
 }
 
-Buffer music() {
-    Buffer b = renderLoop(musicScore());
+Buffer loop(const Song& song) {
+    Buffer b = renderLoop(song);
     normalize(b, Measure::Rms, kMusicRmsDb, kMusicCeilingDb);
     return b;
 }
 
+Buffer music() {
+    return loop(musicScore());
+}
+
+Buffer shooterMusic() {
+    return loop(shooterMusicScore());
+}
+
 }  // namespace
 
+Buffer finishEffect(Buffer b, double loudnessDb) {
+    normalize(b, Measure::Loudness, loudnessDb, kEffectCeilingDb);
+    trimTail(b);
+    return b;
+}
+
 const std::vector<Sound>& sounds() {
-    static const std::vector<Sound> kSounds = {
-        {"Jump", "a rising whoosh under a boing", jump},
-        {"Step", "a quick swish for a lane change", step},
-        {"Roll", "a low tumbling whoosh", roll},
-        {"GetCoin", "a bright two-note ding", getCoin},
-        {"HitOBJ", "a dull thud with a crash of noise", hitObj},
-        {"GetItem", "a sparkly rising arpeggio for a power-up", getItem},
-        {"Click", "a soft button click", click},
-        {"Music", "the looping background track", music},
-    };
+    static const std::vector<Sound> kSounds = [] {
+        std::vector<Sound> all = {
+            {"Jump", "a rising whoosh under a boing", jump},
+            {"Step", "a quick swish for a lane change", step},
+            {"Roll", "a low tumbling whoosh", roll},
+            {"GetCoin", "a bright two-note ding", getCoin},
+            {"HitOBJ", "a dull thud with a crash of noise", hitObj},
+            {"GetItem", "a sparkly rising arpeggio for a power-up", getItem},
+            {"Click", "a soft button click", click},
+        };
+        for (Sound& s : shooterEffects()) all.push_back(std::move(s));
+        all.push_back({"Music", "the looping background track", music, musicScore});
+        all.push_back(
+            {"ShooterMusic", "the arena shooter's tense loop", shooterMusic, shooterMusicScore});
+        return all;
+    }();
     return kSounds;
 }
 

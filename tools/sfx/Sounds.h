@@ -1,7 +1,8 @@
 #pragma once
-// The game's sounds as recipes for the synthesis engine: seven short effects
-// and the background music. sfxgen writes each to NAME.wav; the game's clips
-// are named after the files ("GetCoin", "HitOBJ" ...), letter for letter.
+// The game's sounds as recipes for the synthesis engine: the runner's seven
+// short effects and its music, the arena shooter's seven effects and its music.
+// sfxgen writes each to NAME.wav; the game's clips are named after the files
+// ("GetCoin", "PlayerGunShot" ...), letter for letter.
 #include <string>
 #include <vector>
 
@@ -22,15 +23,26 @@ struct Sound {
     std::string name;
     std::string what;  // one line for listings
     Buffer (*render)();
+    Song (*score)() = nullptr;  // a music's score, for its report by section
 };
 
-// Every sound the tool makes, effects first, then "Music".
+// Every sound the tool makes, effects first, then the two musics ("Music",
+// "ShooterMusic").
 const std::vector<Sound>& sounds();
 // The sound of that name, or null.
 const Sound* findSound(const std::string& name);
 
+// Brings an effect to `loudnessDb` under the effects' ceiling and trims its
+// silent end.
+Buffer finishEffect(Buffer b, double loudnessDb);
+
+// The arena shooter's effects, "PlayerGunShot" to "CrawlerDeath".
+std::vector<Sound> shooterEffects();
+
 // The background music as a score: bass, chords, lead, arpeggio and drums in
 // five eight-bar sections that loop.
 Song musicScore();
+// The arena shooter's music: a tense loop in D minor, four eight-bar sections.
+Song shooterMusicScore();
 
 }  // namespace sfx

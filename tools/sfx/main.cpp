@@ -35,10 +35,9 @@ double largestStep(const std::vector<float>& s, size_t from, size_t to) {
     return step;
 }
 
-void reportMusic(const sfx::Buffer& b) {
-    const sfx::Song song = sfx::musicScore();
+void reportMusic(const std::string& name, const sfx::Buffer& b, const sfx::Song& song) {
     const double secondsPerBeat = 60.0 / song.bpm;
-    std::printf("\nMusic by section (%g BPM, %zu notes):\n\n", song.bpm,
+    std::printf("\n%s by section (%g BPM, %zu notes):\n\n", name.c_str(), song.bpm,
                 sfx::sequence(song).size());
     std::printf("| Section | From | To | RMS | Peak |\n|---|---|---|---|---|\n");
     double beat = 0;
@@ -70,8 +69,7 @@ int report(const std::vector<const sfx::Sound*>& chosen) {
     std::printf(
         "| Sound | Rate | Length | Peak | RMS | Loudest 50 ms | Brightness 10%% / 50%% / "
         "90%% |\n|---|---|---|---|---|---|---|\n");
-    const sfx::Buffer* music = nullptr;
-    sfx::Buffer musicBuffer;
+    std::vector<std::pair<const sfx::Sound*, sfx::Buffer>> musics;
     for (const sfx::Sound* s : chosen) {
         sfx::Buffer b = s->render();
         const sfx::Levels l = sfx::measure(b);
@@ -79,12 +77,9 @@ int report(const std::vector<const sfx::Sound*>& chosen) {
                     s->name.c_str(), b.sampleRate, l.seconds, db(l.peak).c_str(), db(l.rms).c_str(),
                     db(l.loudness).c_str(), sfx::centroidHz(b, 0.1 * l.seconds),
                     sfx::centroidHz(b, 0.5 * l.seconds), sfx::centroidHz(b, 0.9 * l.seconds));
-        if (s->name == "Music") {
-            musicBuffer = std::move(b);
-            music = &musicBuffer;
-        }
+        if (s->score) musics.emplace_back(s, std::move(b));
     }
-    if (music) reportMusic(*music);
+    for (const auto& [s, b] : musics) reportMusic(s->name, b, s->score());
     return 0;
 }
 
@@ -101,7 +96,7 @@ int main(int argc, char** argv) {
     if (mode == "--list") {
         if (args.size() > 1) return usage("--list takes no names");
         for (const sfx::Sound& s : sfx::sounds())
-            std::printf("%-8s %s\n", s.name.c_str(), s.what.c_str());
+            std::printf("%-13s %s\n", s.name.c_str(), s.what.c_str());
         return 0;
     }
     if (mode != "--out" && mode != "--report") return usage("unknown option '" + mode + "'");

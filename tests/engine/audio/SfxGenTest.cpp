@@ -347,7 +347,7 @@ TEST(SfxScore, RenderedLoopCarriesItsTailsOverTheJoin) {
 // ---- the game's sounds -------------------------------------------------------
 
 TEST(SfxSounds, SameRecipeGivesTheSameSamples) {
-    ASSERT_EQ(sfx::sounds().size(), 8u);
+    ASSERT_EQ(sfx::sounds().size(), 16u);
     for (const sfx::Sound& s : sfx::sounds()) {
         SCOPED_TRACE(s.name);
         const sfx::Buffer again = s.render();
@@ -372,8 +372,17 @@ TEST(SfxSounds, EffectsAreShortEvenAndUnclipped) {
         {"HitOBJ", 0.2, 0.8, sfx::kEffectLoudnessDb, Falls, 50, 1200},
         {"GetItem", 0.3, 1.0, sfx::kEffectLoudnessDb, Rises, 2000, 12000},
         {"Click", 0.01, 0.08, sfx::kClickLoudnessDb, Steady, 500, 8000},
+        // The arena shooter's: the hits short, the deaths falling, each enemy's
+        // in a register of its own (the brute low, the crawler high).
+        {"PlayerGunShot", 0.08, 0.3, sfx::kEffectLoudnessDb, Steady, 1500, 6000},
+        {"PlayerHurt", 0.15, 0.5, sfx::kEffectLoudnessDb, Falls, 400, 1500},
+        {"PlayerDeath", 0.6, 1.3, sfx::kEffectLoudnessDb, Falls, 400, 1500},
+        {"EnemyHurt", 0.05, 0.25, sfx::kEffectLoudnessDb, Steady, 1500, 6000},
+        {"ZombieDeath", 0.5, 1.2, sfx::kEffectLoudnessDb, Falls, 300, 1500},
+        {"BruteDeath", 0.8, 1.5, sfx::kEffectLoudnessDb, Falls, 100, 600},
+        {"CrawlerDeath", 0.25, 0.8, sfx::kEffectLoudnessDb, Falls, 1500, 6000},
     };
-    ASSERT_EQ(std::size(cases) + 1, sfx::sounds().size());
+    ASSERT_EQ(std::size(cases) + 2, sfx::sounds().size());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const sfx::Buffer& b = rendered(c.name);
@@ -398,35 +407,45 @@ TEST(SfxSounds, EffectsAreShortEvenAndUnclipped) {
     }
 }
 
-TEST(SfxSounds, MusicLoopsSeamlesslyForOverAMinute) {
-    const sfx::Buffer& music = rendered("Music");
-    const sfx::Song score = sfx::musicScore();
-    EXPECT_EQ(music.sampleRate, 22050);
-    EXPECT_GE(music.seconds(), 60.0);
-    EXPECT_EQ(music.samples.size(), sfx::songFrames(score));
-    const sfx::Levels l = sfx::measure(music);
-    // Moderate: well under the effects, with room for the drums' peaks.
-    EXPECT_LE(l.peak, sfx::fromDb(sfx::kMusicCeilingDb) + 1e-6);
-    EXPECT_GE(sfx::toDb(l.rms), -24.0);
-    EXPECT_LE(sfx::toDb(l.rms), sfx::kEffectLoudnessDb - 3);
-    expectSeamless(music, 0.05);
+TEST(SfxSounds, MusicsLoopSeamlesslyForOverAMinute) {
+    const struct {
+        const char* name;
+        sfx::Song (*score)();
+    } musics[] = {{"Music", sfx::musicScore}, {"ShooterMusic", sfx::shooterMusicScore}};
+    for (const auto& m : musics) {
+        SCOPED_TRACE(m.name);
+        const sfx::Buffer& music = rendered(m.name);
+        const sfx::Song score = m.score();
+        EXPECT_EQ(sfx::findSound(m.name)->score, m.score);
+        EXPECT_EQ(music.sampleRate, 22050);
+        EXPECT_GE(music.seconds(), 60.0);
+        EXPECT_EQ(music.samples.size(), sfx::songFrames(score));
+        const sfx::Levels l = sfx::measure(music);
+        // Moderate: well under the effects, with room for the drums' peaks.
+        EXPECT_LE(l.peak, sfx::fromDb(sfx::kMusicCeilingDb) + 1e-6);
+        EXPECT_GE(sfx::toDb(l.rms), -24.0);
+        EXPECT_LE(sfx::toDb(l.rms), sfx::kEffectLoudnessDb - 3);
+        expectSeamless(music, 0.05);
 
-    // Every section is heard, none much louder than the rest.
-    ASSERT_GE(score.sections.size(), 3u);
-    const double secondsPerBeat = 60.0 / score.bpm;
-    double beat = 0;
-    for (const sfx::Section& section : score.sections) {
-        SCOPED_TRACE(section.name);
-        const double end = beat + section.bars * score.beatsPerBar;
-        sfx::Buffer part{music.sampleRate, {}};
-        part.samples.assign(music.samples.begin() +
-                                static_cast<std::ptrdiff_t>(music.framesFor(beat * secondsPerBeat)),
-                            music.samples.begin() +
-                                static_cast<std::ptrdiff_t>(std::min(
-                                    music.framesFor(end * secondsPerBeat), music.samples.size())));
-        EXPECT_NEAR(sfx::toDb(sfx::measure(part).rms), sfx::toDb(l.rms), 3.0);
-        beat = end;
+        // Every section is heard, none much louder than the rest.
+        ASSERT_GE(score.sections.size(), 3u);
+        const double secondsPerBeat = 60.0 / score.bpm;
+        double beat = 0;
+        for (const sfx::Section& section : score.sections) {
+            SCOPED_TRACE(section.name);
+            const double end = beat + section.bars * score.beatsPerBar;
+            sfx::Buffer part{music.sampleRate, {}};
+            part.samples.assign(music.samples.begin() + static_cast<std::ptrdiff_t>(
+                                                            music.framesFor(beat * secondsPerBeat)),
+                                music.samples.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                            music.framesFor(end * secondsPerBeat),
+                                                            music.samples.size())));
+            EXPECT_NEAR(sfx::toDb(sfx::measure(part).rms), sfx::toDb(l.rms), 3.0);
+            beat = end;
+        }
     }
+    // Two pieces, not one twice.
+    EXPECT_NE(rendered("Music").samples.size(), rendered("ShooterMusic").samples.size());
 }
 
 TEST(SfxSounds, WavFilesReadBackThroughTheEngine) {

@@ -25,6 +25,12 @@ public:
         roots.push_back(std::make_unique<Object>(world_, name));
         return roots;
     }
+    std::string sceneAt(int buildIndex, std::string& fault) override {
+        note("sceneAt " + std::to_string(buildIndex));
+        if (buildIndex == 0) return "Menu";
+        fault = "no scene there";
+        return {};
+    }
     std::unique_ptr<Object> makeCopy(const Template& t) override {
         note("makeCopy " + t.objectName);
         return std::make_unique<Object>(world_, "Copy");
@@ -76,4 +82,19 @@ TEST(WorldServices, ContentGoesThroughTheLoaderTheWorldIsGiven) {
 
     EXPECT_EQ(trace.lines, (Trace{"buildScene Menu", "expectCopies Coin", "makeCopy Coin",
                                   "release Copy", "afterFrame"}));
+}
+
+TEST(WorldServices, AScenesBuildIndexIsLookedUpByTheLoader) {
+    TraceScope trace;
+    Log log;
+    log.setCapture(true);
+    World w(WorldConfig{.log = &log, .services = &makeNoting});
+    w.loadSceneAt(3);
+    EXPECT_FALSE(w.sceneLoadPending());
+    EXPECT_EQ(log.captured(), std::vector<std::string>{"no scene there"});
+    w.loadSceneAt(0);
+    EXPECT_EQ(w.sceneName(), "");
+    w.step(kFrame);
+    EXPECT_EQ(w.sceneName(), "Menu");
+    EXPECT_EQ(trace.lines, (Trace{"sceneAt 3", "sceneAt 0", "buildScene Menu", "afterFrame"}));
 }

@@ -62,6 +62,36 @@ struct Street : RenderWorldFixture {
     }
 };
 
+// A square arena floor (a box slab whose top is at y = 0), a still
+// obstacle and a wall standing on it, and a walker that moves across it
+// (along x and z, as characters do), under the same sun.
+struct Arena : RenderWorldFixture {
+    Material floorGrey = colored(0.55f, 0.55f, 0.5f);
+    Material blue = colored(0.2f, 0.3f, 0.8f);
+    ViewCamera* cam;
+    Light* light;
+    Object* walker;
+
+    Arena() {
+        cam = &camera({0, 14, -9}, {55, 0, 0});
+        // From behind and to the right: the shadows fall toward the camera.
+        light = &sun({45, 210, 0});
+        mesh(Primitive::Box, {0, -0.1f, 0}, &floorGrey, {32, 0.2f, 32}, "Floor").castShadows =
+            false;
+        mesh(Primitive::Box, {-3, 1, 2}, &blue, {2, 2, 2}, "Obstacle");
+        mesh(Primitive::Box, {1, 1, 6}, &blue, {8, 2, 0.5f}, "Wall");
+        walker = &mesh(Primitive::Box, {3, 0.9f, -1}, &blue, {0.8f, 1.8f, 0.8f}, "Walker").object();
+        world.step(kFrame);
+    }
+    Vec3 viewport(const Vec3& p) const {
+        return worldToViewport(cam->view(float(kWidth) / kHeight), p);
+    }
+    Vec3 onGround(const Vec3& p) const {
+        const Vec3 d = light->direction();
+        return p + d * (-p.y / d.y);
+    }
+};
+
 struct Frame {
     std::vector<uint8_t> rgba;  // bottom row first
     RenderStats stats;
@@ -107,6 +137,16 @@ protected:
             s.ball->setPosition(s.ball->position() + Vec3(0, 0, 0.01f));
             s.world.step(kFrame);
             renderer->render(s.world, kWidth, kHeight);
+            bakes += renderer->stats().groundBakes;
+        }
+        return readFrame(*renderer);
+    }
+    // `frames` frames with the walker stepping across the floor.
+    Frame walk(Arena& a, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            a.walker->setPosition(a.walker->position() + Vec3(-0.02f, 0, 0.015f));
+            a.world.step(kFrame);
+            renderer->render(a.world, kWidth, kHeight);
             bakes += renderer->stats().groundBakes;
         }
         return readFrame(*renderer);
@@ -166,6 +206,59 @@ TEST_P(FastTierGl, TheTierTheWorldAsksForIsDrawnFromTheNextFrame) {
     draw(s, 1);
     EXPECT_EQ(renderer->stats().quality,
               resolveQuality(RenderQuality::Auto, renderer->glRenderer()));
+}
+
+namespace {
+// The share of pixels that differ (some channel by more than 24).
+double changedShare(const Frame& a, const Frame& b) {
+    long hit = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > 24) {
+                ++hit;
+                break;
+            }
+    return double(hit) / double(a.rgba.size() / 4);
+}
+}  // namespace
+
+TEST_P(FastTierGl, ASquareFloorBakesWhatStandsOnItAndFlattensWhatWalks) {
+    Arena a;
+    walk(a, 12);
+    EXPECT_EQ(bakes, 1) << "the obstacle and the wall, once still, are baked into the floor";
+    const Frame fast = walk(a, 12);
+    EXPECT_EQ(bakes, 1);
+    EXPECT_EQ(fast.stats.shadowDrawCalls, 1) << "only the walker is flattened";
+    writePicture(fast, std::string("fast-tier-arena-") + profileName(GetParam()) + ".png");
+
+    // Each shadow darkens the floor's top where the sun's rays through it land.
+    const Vec3 walkerNow = a.walker->position();
+    const Vec3 open(3, 0, -4);  // in no shadow
+    const struct {
+        const char* what;
+        Vec3 shaded;
+    } shadows[] = {
+        {"the obstacle's, baked", a.onGround({-3, 1.5f, 2})},
+        {"the wall's, baked", a.onGround({2, 1.5f, 6})},
+        {"the walker's, flattened", a.onGround(walkerNow + Vec3(0, 0.3f, 0))},
+    };
+    for (const auto& sh : shadows) {
+        const Rgb in = fast.at(a.viewport(sh.shaded));
+        const Rgb out = fast.at(a.viewport(open));
+        EXPECT_LT(in.sum(), out.sum() * 0.8) << sh.what << ": " << in << " vs " << out;
+    }
+
+    // The same frame on the High tier's shadow map: alike but for the shadows
+    // on the boxes themselves and the baked edges.
+    renderWorldOf(a.world).setQuality(RenderQuality::High);
+    renderer->render(a.world, kWidth, kHeight);
+    const Frame high = readFrame(*renderer);
+    ASSERT_EQ(high.stats.quality, RenderQuality::High);
+    writePicture(high, std::string("high-tier-arena-") + profileName(GetParam()) + ".png");
+    EXPECT_LT(changedShare(fast, high), 0.03);
+    for (const auto& sh : shadows)
+        EXPECT_NEAR(fast.at(a.viewport(sh.shaded)).sum(), high.at(a.viewport(sh.shaded)).sum(), 30)
+            << sh.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, FastTierGl, ::testing::Values(Profile::Core33, Profile::Es30),

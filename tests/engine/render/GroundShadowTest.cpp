@@ -138,3 +138,21 @@ TEST(GroundShadow, AGroundPieceReceivesCastsNoneAndIsFlatAndWide) {
     EXPECT_FALSE(isGroundPiece(ring)) << "a small flat thing (a power-up's ring) is no ground";
     EXPECT_FALSE(isGroundPiece(wall));
 }
+
+TEST(GroundShadow, AFloorsSurfaceIsAPrimitivesTopAndAModelsGround) {
+    rendertest::RenderWorldFixture f;
+    // A square slab's walking surface is its upper face, half a unit up in its
+    // mesh space; a plane's is itself.
+    auto& slab = f.mesh(Primitive::Box, {0, -0.1f, 0}, nullptr, {32, 0.2f, 32});
+    auto& plane = f.mesh(Primitive::Plane, {0, 0, 0}, nullptr, {30, 1, 30});
+    EXPECT_FLOAT_EQ(groundSurface(slab), 0.5f);
+    EXPECT_FLOAT_EQ(groundSurface(plane), 0.0f);
+    // A model stands on its y = 0, whatever rises above it (a road's kerbs).
+    f.write("models/Road.model.json", R"({"parts": [
+        {"mesh": "box", "position": [0, -0.1, 0], "scale": [8, 0.2, 32]},
+        {"mesh": "box", "position": [4, 0.1, 0], "scale": [0.5, 0.2, 32]}]})");
+    auto& road = f.mesh(Primitive::Box, {0, 0, 0});
+    road.mesh = MeshRef::of(f.assets().get<Model>("models/Road.model.json"));
+    ASSERT_GT(road.mesh.bounds().max.y, 0.1f);
+    EXPECT_FLOAT_EQ(groundSurface(road), 0.0f);
+}

@@ -282,6 +282,9 @@ TEST(RenderComponents, LoadFromSceneFiles) {
                    {"farClip", 120},
                    {"clear", "SolidColor"},
                    {"clearColor", {0.1, 0.2, 0.3}}}}}},
+               {{"name", "Lamp"},
+                {"components",
+                 {{{"type", "Light"}, {"lightType", "Point"}, {"range", 6}, {"intensity", 3}}}}},
                {{"name", "Sun"},
                 {"rotation", {50, 30, 0}},
                 {"components", {{{"type", "Light"}, {"intensity", 1.2}, {"shadowDistance", 30}}}}},
@@ -319,7 +322,12 @@ TEST(RenderComponents, LoadFromSceneFiles) {
     EXPECT_FLOAT_EQ(cam.farClip, 120);
     EXPECT_EQ(cam.clear, ViewCamera::Clear::SolidColor);
     ASSERT_NE(rw.mainLight(), nullptr);
-    EXPECT_FLOAT_EQ(rw.mainLight()->intensity, 1.2f);
+    EXPECT_FLOAT_EQ(rw.mainLight()->intensity, 1.2f) << "the sun, not the lamp listed before it";
+    const Light* lamp = f.world.find("Lamp")->getComponent<Light>();
+    EXPECT_EQ(lamp->type, LightType::Point);
+    EXPECT_FLOAT_EQ(lamp->range, 6);
+    EXPECT_EQ(rw.mainLight()->type, LightType::Directional);
+    EXPECT_FLOAT_EQ(rw.mainLight()->range, 10) << "the default";
     EXPECT_NEAR(rw.mainLight()->direction().y, -std::sin(glm::radians(50.0f)), 1e-5f);
     ASSERT_NE(rw.activeSettings(), nullptr);
     EXPECT_FLOAT_EQ(rw.activeSettings()->fogEnd, 90);
@@ -381,6 +389,14 @@ TEST(RenderComponents, RefuseBadFieldsWithTheSceneAndPath) {
          {{"type", "Light"}, {"shadowStrength", 2}},
          "/objects/0/components/0/shadowStrength",
          "from 0 to 1"},
+        {"light range",
+         {{"type", "Light"}, {"lightType", "Point"}, {"range", 0}},
+         "/objects/0/components/0/range",
+         "above 0"},
+        {"unknown light type",
+         {{"type", "Light"}, {"lightType", "Spot"}},
+         "/objects/0/components/0/lightType",
+         "unknown value"},
         {"fog ends first",
          {{"type", "RenderSettings"}, {"fogStart", 50}, {"fogEnd", 10}},
          "/objects/0/components/0/fogEnd",
