@@ -47,7 +47,7 @@ void PlayerScripHealth::Death() {
 }
 
 void PlayerScripHealth::RestartLevel() {
-    world().loadScene("Main");
+    world().loadSceneAt(0);
 }
 
 void PlayerScripHealth::reflect(engine::TypeBuilder<PlayerScripHealth>& b) {

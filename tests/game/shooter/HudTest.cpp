@@ -73,11 +73,21 @@ TEST(GameOver, TheTriggerFiresEveryFrameThePlayersHealthIsZeroOrLess) {
 
 TEST(GameOverRestart, RestartLevelOnTheHudLoadsTheBuildsFirstScene) {
     ShooterRig rig;
+    rig.dir.write("project.json", R"({"tags": ["Untagged", "MainCamera", "Player"],
+                                     "scenes": ["Front", "Arena"]})");
+    rig.dir.write("scenes/Front.json", R"({"objects": [{"name": "Welcome"}]})");
+    rig.dir.write("scenes/Arena.json", R"({"objects": []})");
+    rig.world.reset();
+    rig.assets.emplace(rig.dir.path());
+    rig.world.emplace(engine::WorldConfig{1, nullptr, &*rig.assets, &rig.log});
+    rig.w().loadSceneNow("Arena");
     auto player = rig.player();
     auto& restart = rig.w().createObject("HUD").addComponent<game::GameOverRestart>();
     restart.playerHealth = player.health;
     rig.frame();
-    EXPECT_FALSE(rig.w().sceneLoadPending());
     restart.RestartLevel();
-    EXPECT_TRUE(rig.w().sceneLoadPending());
+    EXPECT_EQ(rig.w().sceneName(), "Arena") << "at the end of the frame";
+    rig.frame();
+    EXPECT_EQ(rig.w().sceneName(), "Front");
+    EXPECT_NE(rig.w().find("Welcome"), nullptr);
 }
