@@ -121,7 +121,9 @@ void BM_ArenaHeadlessFrame(benchmark::State& state) {
         state.SkipWithError("the spawners did not bring 30 enemies out");
         return;
     }
-    for (int i = 0; i < 1200; ++i) arena->frame();  // warm-up: the pools and lists at size
+    // Warm-up: the physics' pair lists, the clips' poses and the particles'
+    // buffers grow to the crowd's size over its first fights.
+    for (int i = 0; i < 3000; ++i) arena->frame();
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(state.max_iterations));
     std::uint64_t allocs = 0, framesWithAllocs = 0;

@@ -20,8 +20,9 @@ float stickOffset(float delta, int range) {
 }  // namespace
 
 void JoystickScrip::onEnable() {
-    if (const engine::UiRect* rect = getComponent<engine::UiRect>())
-        startPos = rect->pivotPosition();
+    rect_ = getComponent<engine::UiRect>();
+    if (const engine::UiRect* rect = rect_.get()) startPos = rect->pivotPosition();
+    screen_ = world().input().screenSize();
     useX = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyHorizontal;
     useY = axesToUse == AxisOption::Both || axesToUse == AxisOption::OnlyVertical;
     engine::Input& input = world().input();
@@ -44,9 +45,16 @@ void JoystickScrip::onDisable() {
 }
 
 void JoystickScrip::update() {
-    if (held_) return;
-    if (const engine::UiRect* rect = getComponent<engine::UiRect>())
-        startPos = rect->pivotPosition();
+    // Laying out costs a walk up the widget tree, so only after a change of
+    // size, for the frames the canvas takes to follow it.
+    const engine::Vec2 screen = world().input().screenSize();
+    if (screen != screen_) {
+        screen_ = screen;
+        relayout_ = 3;
+    }
+    if (held_ || relayout_ == 0) return;
+    --relayout_;
+    if (const engine::UiRect* rect = rect_.get()) startPos = rect->pivotPosition();
 }
 
 void JoystickScrip::onDrag(engine::Vec2 pixels) {
@@ -65,7 +73,7 @@ void JoystickScrip::onPointerUp(engine::Vec2) {
 }
 
 void JoystickScrip::moveTo(engine::Vec2 pixels) {
-    if (engine::UiRect* rect = getComponent<engine::UiRect>()) rect->setPivotPosition(pixels);
+    if (engine::UiRect* rect = rect_.get()) rect->setPivotPosition(pixels);
 }
 
 void JoystickScrip::UpdateVirtualAxes(engine::Vec2 value) {

@@ -3,13 +3,16 @@
 // MovementRange pixels from where it rests on each axis it uses, and feeds
 // the named virtual axes (-1 to 1) of the input; released, it springs back
 // and the axes read 0. Its axes exist while it is enabled. While it is not
-// held, where it rests follows the layout (a resized window moves it).
+// held, where it rests follows the layout when the screen's size changes (a
+// resized or turned window moves it).
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Handle.h"
 #include "engine/core/Math.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/PointerHandler.h"
+#include "engine/ui/UiRect.h"
 
 namespace game {
 
@@ -40,6 +43,9 @@ private:
     // The names of the axes this stick registered ("" for none).
     std::string horizontalVirtualAxis;
     std::string verticalVirtualAxis;
+    engine::Ref<engine::UiRect> rect_;
+    engine::Vec2 screen_{0};  // the screen size the rest was taken at
+    int relayout_ = 0;        // frames left to take it again, while the layout settles
     bool held_ = false;
 };
 

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "engine/core/Object.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/UiRect.h"
 
 namespace game {
 
 void WidgetScale::awake() {
-    if (const engine::UiRect* rect = getComponent<engine::UiRect>()) size_ = rect->sizeDelta;
-    if (const engine::Text* text = getComponent<engine::Text>()) fontSize_ = text->fontSize;
+    rect_ = getComponent<engine::UiRect>();
+    text_ = getComponent<engine::Text>();
+    if (const engine::UiRect* rect = rect_.get()) size_ = rect->sizeDelta;
+    if (const engine::Text* text = text_.get()) fontSize_ = text->fontSize;
     for (size_t i = 0; i < object().componentCount(); ++i)
         if (auto* g = dynamic_cast<engine::Graphic*>(&object().component(i))) {
             graphics_.emplace_back(g);
@@ -22,10 +22,9 @@ void WidgetScale::awake() {
 void WidgetScale::lateUpdate() {
     const engine::Vec3 s = object().lossyScale();
     const float k = std::max(0.0f, std::min(s.x, s.y));
-    if (engine::UiRect* rect = getComponent<engine::UiRect>();
-        rect && rect->anchorMin == rect->anchorMax)
+    if (engine::UiRect* rect = rect_.get(); rect && rect->anchorMin == rect->anchorMax)
         rect->sizeDelta = size_ * engine::Vec2(std::max(0.0f, s.x), std::max(0.0f, s.y));
-    if (engine::Text* text = getComponent<engine::Text>())
+    if (engine::Text* text = text_.get())
         text->fontSize = std::max(1, int(std::lround(float(fontSize_) * std::max(0.0f, s.y))));
     for (size_t i = 0; i < graphics_.size(); ++i)
         if (engine::Graphic* g = graphics_[i].get()) {

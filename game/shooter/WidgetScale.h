@@ -13,6 +13,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiRect.h"
 
 namespace game {
 
@@ -24,6 +26,8 @@ public:
     static void reflect(engine::TypeBuilder<WidgetScale>&) {}
 
 private:
+    engine::Ref<engine::UiRect> rect_;
+    engine::Ref<engine::Text> text_;
     engine::Vec2 size_{0};
     int fontSize_ = 0;
     std::vector<engine::Ref<engine::Graphic>> graphics_;

@@ -124,3 +124,18 @@ TEST(FireButton, HoldsFire1WhileThePressThatBeganOnItIsHeld) {
     EXPECT_FALSE(in.hasButton("Fire1"));
     EXPECT_FALSE(in.getButton("Fire1"));
 }
+
+TEST(JoystickScrip, AfterTheScreenChangesSizeItRestsWhereTheLayoutPutsIt) {
+    ShooterRig rig;
+    JoystickScrip& j = stick(rig, JoystickScrip::AxisOption::Both);
+    rig.input().setScreenSize({1080, 1920});  // twice the reference: two pixels a unit
+    rig.frames(3);
+    const Vec2 rest = kRest * 2.0f;
+    ASSERT_EQ(stickAt(j), rest);
+    rig.frame([&](engine::Input& i) { i.pointerDown(rest); });
+    rig.frame([&](engine::Input& i) { i.pointerMove(rest + Vec2(250, 0)); });
+    EXPECT_EQ(stickAt(j), rest + Vec2(100, 0));
+    EXPECT_FLOAT_EQ(rig.input().axis("Horizontal"), 1);
+    rig.frame([](engine::Input& i) { i.pointerUp(); });
+    EXPECT_EQ(stickAt(j), rest);
+}
