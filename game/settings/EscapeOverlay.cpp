@@ -6,6 +6,7 @@
 #include "game/run/GameAttribute.h"
 #include "game/settings/PauseScrip.h"
 #include "game/settings/SettingsStore.h"
+#include "game/track/PatternystemScrip.h"
 
 namespace game {
 
@@ -25,7 +26,9 @@ bool EscapeOverlay::escapeMayAct() const {
         s && (s->isOpen() || s->closedByEscapeThisFrame()))
         return false;
     if (overlayShown()) return true;
-    const GameAttribute* run = GameAttribute::gameAttribute.get();
+    // The run state outlives its scene; it speaks only while the run's track is loaded.
+    const GameAttribute* run =
+        PatternystemScrip::instance ? GameAttribute::gameAttribute.get() : nullptr;
     return !run || (run->isPlaying && !run->pause);
 }
 

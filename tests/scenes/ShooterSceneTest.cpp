@@ -32,6 +32,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/GameTypes.h"
 #include "game/menu/UIMainScrip.h"
+#include "game/run/GameAttribute.h"
 #include "game/shooter/EnemyHealthClasse.h"
 #include "game/shooter/EnemyManagerClasse.h"
 #include "game/shooter/EnemyScripAttack.h"
@@ -51,11 +52,16 @@ constexpr double kDt = 1.0 / 60;
 
 class Arena {
 public:
-    Arena() {
+    // `before` runs on the fresh world, a frame before the scene loads.
+    explicit Arena(const std::function<void(engine::World&)>& before = nullptr) {
         game::registerGameTypes();
         log.setSink([](std::string_view) {});
         log.setCapture(true);
         world = std::make_unique<engine::World>(engine::WorldConfig{5, prefs.get(), &assets, &log});
+        if (before) {
+            before(*world);
+            frame();
+        }
         world->loadSceneNow("Shooter");
     }
 
@@ -254,23 +260,34 @@ TEST(ShooterScene, AWholeGameScoresKillsSinksTheDeadEndsInGameOverAndGoesBackToT
     EXPECT_EQ(a.world->sceneName(), "Main");
 }
 
+// Also after a run that ended on its game over, whose run state lives on
+// across scenes.
 TEST(ShooterScene, EscapeFreezesTheGameAndHeldFireShootsNothingUntilItIsLifted) {
-    Arena a;
-    a.frame();
-    auto* line =
-        a.world->findFirst<game::PlayerClasseShooting>()->getComponent<engine::LineRenderer>();
-    a.frame([](engine::Input& in) { in.keyDown(engine::Key::Escape); });
-    a.frame([](engine::Input& in) { in.keyUp(engine::Key::Escape); });
-    ASSERT_EQ(a.world->time().timeScale, 0);
-    const size_t shots = a.played("PlayerGunShot");
-    a.frame([](engine::Input& in) { in.keyDown(engine::Key::Space); });
-    a.seconds(1);
-    EXPECT_EQ(a.played("PlayerGunShot"), shots);
-    EXPECT_FALSE(line->enabled());
-    a.frame([](engine::Input& in) { in.keyDown(engine::Key::Escape); });
-    a.seconds(0.5);
-    EXPECT_EQ(a.world->time().timeScale, 1);
-    EXPECT_GT(a.played("PlayerGunShot"), shots);
+    for (const bool afterARun : {false, true}) {
+        SCOPED_TRACE(afterARun ? "after a run" : "first thing");
+        Arena a([&](engine::World& w) {
+            if (afterARun) w.createObject("GameAttribute").addComponent<game::GameAttribute>();
+        });
+        if (game::GameAttribute* run = game::GameAttribute::gameAttribute.get()) {
+            run->isPlaying = false;
+            run->life = 0;
+        }
+        a.frame();
+        auto* line =
+            a.world->findFirst<game::PlayerClasseShooting>()->getComponent<engine::LineRenderer>();
+        a.frame([](engine::Input& in) { in.keyDown(engine::Key::Escape); });
+        a.frame([](engine::Input& in) { in.keyUp(engine::Key::Escape); });
+        ASSERT_EQ(a.world->time().timeScale, 0);
+        const size_t shots = a.played("PlayerGunShot");
+        a.frame([](engine::Input& in) { in.keyDown(engine::Key::Space); });
+        a.seconds(1);
+        EXPECT_EQ(a.played("PlayerGunShot"), shots);
+        EXPECT_FALSE(line->enabled());
+        a.frame([](engine::Input& in) { in.keyDown(engine::Key::Escape); });
+        a.seconds(0.5);
+        EXPECT_EQ(a.world->time().timeScale, 1);
+        EXPECT_GT(a.played("PlayerGunShot"), shots);
+    }
 }
 
 // The shipped binary runs the arena headless, and its harness reaches the
