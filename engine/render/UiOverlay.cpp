@@ -471,6 +471,7 @@ void UiOverlay::Impl::uploadAtlas(GlyphAtlas& atlas, Font& font) {
     t.pixelSize = atlas.pixelSize();
     t.height = atlas.height();
     atlas.markUploaded();
+    atlas.releasePixels();
     ++stats.uploads;
 }
 
