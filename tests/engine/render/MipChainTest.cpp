@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -63,12 +64,15 @@ TEST(MipChain, RefusesAnOddSideItsFilterWouldWeighByFractions) {
     EXPECT_EQ(h, -1);
 }
 
-// Every level of random pictures, as the driver's glGenerateMipmap makes them
+// Every level of random pictures, as llvmpipe's glGenerateMipmap makes them
 // (read back on desktop GL, which has glGetTexImage).
 TEST(MipChain, MakesTheLevelsTheDriverMakes) {
     std::string why;
     auto target = testing_support::GlTarget::open(testing_support::Profile::Core33, 8, 8, &why);
     if (!target) LR_NO_GL(why);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer || !std::strstr(renderer, "llvmpipe"))
+        GTEST_SKIP() << "the levels copied are llvmpipe's; this is " << (renderer ? renderer : "?");
     std::mt19937 random(5);
     const int sizes[][2] = {{64, 32}, {32, 64}, {96, 96}, {1, 16}, {12, 6}};
     for (const auto& size : sizes) {
