@@ -25,6 +25,10 @@ namespace engine {
 
 namespace {
 
+// The mix uses direct filters only; without effect sends each of the
+// library's preallocated voices is smaller (0.8 MB less in all).
+const ALCint kNoSends[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+
 constexpr int kStreamBuffers = 4;
 constexpr size_t kStreamFrames = 8192;  // per buffer: 4 x 8192 frames is 0.7 s at 44.1 kHz
 constexpr float kReferenceDistance = 1.0f;
@@ -279,7 +283,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::open(const std::string& device, st
     {
         const QuietLibraries quiet;
         impl->device = alcOpenDevice(device.empty() ? nullptr : device.c_str());
-        if (impl->device && !impl->start(nullptr, error)) return nullptr;
+        if (impl->device && !impl->start(kNoSends, error)) return nullptr;
     }
     if (!impl->device) {
         *error = device.empty() ? "the default device cannot be opened"
@@ -312,6 +316,7 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::openLoopback(int sampleRate, std::
     // Plain panning, so what is rendered does not depend on the machine's HRTF setting.
     attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
 #endif
+    attributes.insert(attributes.end(), {ALC_MAX_AUXILIARY_SENDS, 0});
     attributes.push_back(0);
     if (!impl->start(attributes.data(), error)) return nullptr;
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(impl)));

@@ -121,11 +121,29 @@ bool GlyphAtlas::reserve(int w, int h, int* x, int* y) {
     return true;
 }
 
+const std::vector<uint8_t>& GlyphAtlas::pixels() {
+    if (pixels_.empty()) repaint();
+    return pixels_;
+}
+
+void GlyphAtlas::releasePixels() {
+    std::vector<uint8_t>().swap(pixels_);
+}
+
+void GlyphAtlas::repaint() {
+    pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+    for (const auto& [index, g] : glyphs_)
+        if (g.placed)
+            font_.rasterise(index, pixelSize_, &pixels_[static_cast<size_t>(g.y) * width_ + g.x],
+                            width_);
+}
+
 const GlyphAtlas::Glyph& GlyphAtlas::glyph(int glyphIndex) {
     if (auto it = glyphs_.find(glyphIndex); it != glyphs_.end()) return it->second;
     Glyph g;
     g.box = font_.glyphBox(glyphIndex, pixelSize_);
     if (g.box.width > 0 && g.box.height > 0) {
+        if (pixels_.empty()) repaint();
         if (reserve(g.box.width, g.box.height, &g.x, &g.y)) {
             font_.rasterise(glyphIndex, pixelSize_,
                             &pixels_[static_cast<size_t>(g.y) * width_ + g.x], width_);

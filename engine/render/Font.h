@@ -54,7 +54,8 @@ public:
     int pixelSize() const { return pixelSize_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // The picture; one released since its upload is painted again, whole.
+    const std::vector<uint8_t>& pixels();
     // Unique for the life of the process: the drawer keys its texture on it.
     uint64_t serial() const { return serial_; }
     // Some glyph did not fit: the atlas is at its largest and full.
@@ -64,9 +65,13 @@ public:
     // the whole picture again).
     bool dirty() const { return dirty_; }
     void markUploaded() { dirty_ = false; }
+    // Frees the picture once the drawer's texture holds it: new glyphs and
+    // pixels() paint every glyph in again, to the same bytes.
+    void releasePixels();
 
 private:
     bool reserve(int w, int h, int* x, int* y);
+    void repaint();
 
     const Font& font_;
     int pixelSize_;

@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -118,6 +119,10 @@ std::vector<uint8_t> decodePicture(const std::filesystem::path& file, int* w, in
 const std::vector<uint8_t>& TextureImage::rgba() const {
     if (!released_) return rgba_;
     released_ = false;
+    if (paint_) {
+        rgba_ = paint_();
+        return rgba_;
+    }
     int w = 0, h = 0;
     std::string why;
     rgba_ = decodePicture(source_, &w, &h, &why);
@@ -130,7 +135,7 @@ const std::vector<uint8_t>& TextureImage::rgba() const {
 }
 
 void TextureImage::releasePixels() const {
-    if (source_.empty() || released_) return;
+    if ((source_.empty() && !paint_) || released_) return;
     std::vector<uint8_t>().swap(rgba_);
     released_ = true;
 }
@@ -160,25 +165,32 @@ std::unique_ptr<TextureImage> TextureImage::loadAsset(Assets& assets, const std:
     return made(w, h, std::move(rgba));
 }
 
+// The pixels are painted when first drawn, not at load: a pattern the scene
+// never draws (a menu's, loaded by the start-up check) holds none, and one
+// drawn holds them only until the GPU has its copy.
 std::unique_ptr<TextureImage> makePatternTexture(const Pattern& p) {
     const int cells = std::clamp(p.cells, 1, kMaxPatternCells);
     const int size = std::min(cells * kPatternCellPixels, kMaxPatternPixels);
-    std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
-    const uint8_t a[4] = {toByte(p.colorA.r), toByte(p.colorA.g), toByte(p.colorA.b),
-                          toByte(p.colorA.a)};
-    const uint8_t b[4] = {toByte(p.colorB.r), toByte(p.colorB.g), toByte(p.colorB.b),
-                          toByte(p.colorB.a)};
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const int cu = x * cells / size, cv = y * cells / size;
-            bool first = false;
-            if (p.type == PatternType::Checker)
-                first = (cu + cv) % 2 == 0;
-            else
-                first = (p.alongV ? cv : cu) % 2 == 0;
-            std::copy_n(first ? a : b, 4, &rgba[(static_cast<size_t>(y) * size + x) * 4]);
-        }
-    return TextureImage::fromPixels(size, size, std::move(rgba));
+    std::array<uint8_t, 4> a = {toByte(p.colorA.r), toByte(p.colorA.g), toByte(p.colorA.b),
+                                toByte(p.colorA.a)};
+    std::array<uint8_t, 4> b = {toByte(p.colorB.r), toByte(p.colorB.g), toByte(p.colorB.b),
+                                toByte(p.colorB.a)};
+    std::unique_ptr<TextureImage> t(new TextureImage());
+    t->width_ = t->height_ = size;
+    t->opaque_ = a[3] == 255 && b[3] == 255;
+    t->released_ = true;
+    t->paint_ = [cells, size, a, b, checker = p.type == PatternType::Checker, alongV = p.alongV] {
+        std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const int cu = x * cells / size, cv = y * cells / size;
+                const bool first = checker ? (cu + cv) % 2 == 0 : (alongV ? cv : cu) % 2 == 0;
+                std::copy_n((first ? a : b).data(), 4,
+                            &rgba[(static_cast<size_t>(y) * size + x) * 4]);
+            }
+        return rgba;
+    };
+    return t;
 }
 
 // ---------------------------------------------------------------- materials

@@ -21,6 +21,7 @@
 //                    texture axis the stripes repeat; default "u")}
 //   "textureScale"  [u, v] repeats of the texture across a face; default [1, 1]
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 namespace engine {
 
 class Assets;
+struct Pattern;
 
 // An RGBA8 picture, rows top to bottom. As an asset, read from a PNG (or any
 // picture stb_image reads) under assets/.
@@ -43,10 +45,12 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     // The pixels; a picture read from a file whose pixels were released reads
-    // the file again (white, logged once, if it can no longer be read).
+    // the file again (white, logged once, if it can no longer be read), and a
+    // pattern's are painted when first asked for, and again after a release.
     const std::vector<uint8_t>& rgba() const;
-    // Frees the pixels of a picture read from a file (a renderer calls it once
-    // the GPU holds its copy); a picture made in code keeps them.
+    // Frees the pixels of a picture read from a file or painted from a pattern
+    // (a renderer calls it once the GPU holds its copy); a picture made from
+    // given pixels keeps them.
     void releasePixels() const;
     uint64_t serial() const { return serial_; }
     // Every pixel has an alpha of 1.
@@ -57,8 +61,10 @@ private:
     int width_ = 0, height_ = 0;
     bool opaque_ = true;
     mutable std::vector<uint8_t> rgba_;
-    std::string source_;  // the file it was read from, or empty
-    mutable bool released_ = false;
+    std::string source_;                           // the file it was read from, or empty
+    std::function<std::vector<uint8_t>()> paint_;  // a pattern's painter, or empty
+    mutable bool released_ = false;                // no pixels held (read or paint them again)
+    friend std::unique_ptr<TextureImage> makePatternTexture(const Pattern& p);
     uint64_t serial_;
 };
 

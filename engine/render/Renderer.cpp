@@ -23,6 +23,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/MipChain.h"
 #include "engine/render/Model.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderQuality.h"
@@ -527,17 +528,32 @@ GLuint Renderer::Impl::textureFor(const TextureImage& t) {
     // Display values, as the lit shader mixes pictures in display space; one
     // mip level a pixel (a software rasteriser pays for every texel read).
     // GL's first row is the bottom one (v = 0), the picture's its top: row by
-    // row, with no flipped copy.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
+    // row, with no flipped copy. The levels below are made here, not by the
+    // driver (MipChain.h), unless the picture's sides do not halve evenly.
+    const auto put = [](int level, const uint8_t* pixels, int w, int h) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        const size_t row = static_cast<size_t>(w) * 4;
+        for (int y = 0; y < h; ++y)
+            glTexSubImage2D(GL_TEXTURE_2D, level, 0, h - 1 - y, w, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                            pixels + static_cast<size_t>(y) * row);
+    };
     const std::vector<uint8_t>& rgba = t.rgba();
-    const size_t row = static_cast<size_t>(t.width()) * 4;
-    for (int y = 0; y < t.height(); ++y)
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, t.height() - 1 - y, t.width(), 1, GL_RGBA,
-                        GL_UNSIGNED_BYTE, &rgba[static_cast<size_t>(y) * row]);
+    put(0, rgba.data(), t.width(), t.height());
+    std::vector<uint8_t> level, below;
+    const uint8_t* above = rgba.data();
+    int w = t.width(), h = t.height(), n = 0;
+    bool made = true;
+    while (made && (w > 1 || h > 1)) {
+        made = halvePicture(above, w, h, below, &w, &h);
+        if (made) {
+            put(++n, below.data(), w, h);
+            level.swap(below);
+            above = level.data();
+        }
+    }
     // The GPU holds it now; a picture read from a file is read again if ever needed.
     t.releasePixels();
-    glGenerateMipmap(GL_TEXTURE_2D);
+    if (!made) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);

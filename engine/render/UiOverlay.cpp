@@ -16,6 +16,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/GlProgram.h"
 #include "engine/render/Material.h"
+#include "engine/render/MipChain.h"
 #include "engine/scene/Assets.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Shadow.h"
@@ -422,7 +423,22 @@ GLuint UiOverlay::Impl::spriteTexture(const TextureImage& picture) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width(), picture.height(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, uploadScratch.data());
     picture.releasePixels();
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The levels below made here, not by the driver (MipChain.h), where the
+    // sides halve evenly.
+    std::vector<uint8_t> below;
+    int w = picture.width(), h = picture.height(), level = 0;
+    bool made = true;
+    while (made && (w > 1 || h > 1)) {
+        made = halvePicture(uploadScratch.data(), w, h, below, &w, &h);
+        if (made) {
+            glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         below.data());
+            uploadScratch.swap(below);
+        }
+    }
+    if (!made) glGenerateMipmap(GL_TEXTURE_2D);
+    // Pictures come rarely and some are large (an ad card): no scratch kept.
+    std::vector<uint8_t>().swap(uploadScratch);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -455,6 +471,7 @@ void UiOverlay::Impl::uploadAtlas(GlyphAtlas& atlas, Font& font) {
     t.pixelSize = atlas.pixelSize();
     t.height = atlas.height();
     atlas.markUploaded();
+    atlas.releasePixels();
     ++stats.uploads;
 }
 

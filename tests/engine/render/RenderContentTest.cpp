@@ -80,6 +80,28 @@ TEST(MaterialAsset, ReadsEveryKeyAndDefaultsTheRest) {
     EXPECT_NE(copy.serial(), plain.serial());
 }
 
+// A pattern is painted when first asked for, and painted the same again once
+// a renderer has released its pixels; its opacity is known before either.
+TEST(MaterialAsset, APatternPaintsTheSamePixelsAfterARelease) {
+    struct Case {
+        Pattern pattern;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {{PatternType::Checker, 3, {1, 0, 0, 1}, {0, 0, 1, 1}, false}, true},
+        {{PatternType::Stripes, 5, {1, 1, 1, 1}, {0, 0, 0, 0.5f}, true}, false},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<TextureImage> t = makePatternTexture(c.pattern);
+        EXPECT_EQ(t->opaque(), c.opaque);
+        const std::vector<uint8_t> first = t->rgba();
+        ASSERT_EQ(first.size(), static_cast<size_t>(t->width()) * t->height() * 4);
+        EXPECT_EQ(first[0], 255);  // colour A in the first cell
+        t->releasePixels();
+        EXPECT_EQ(t->rgba(), first);
+    }
+}
+
 TEST(MaterialAsset, ReadsAPictureOnceForEveryMaterialUsingIt) {
     RenderWorldFixture f;
     // A 2 x 1 picture: red then blue, written as a real PNG.

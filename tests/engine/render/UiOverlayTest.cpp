@@ -212,6 +212,26 @@ TEST_F(ShippedFonts, AtlasBakesGlyphsOnceWithClearTexelsBetween) {
     EXPECT_EQ(f.atlasCount(), 0u);
 }
 
+// An atlas whose picture was freed after its upload paints it again to the
+// same bytes, for pixels() and when a new glyph comes.
+TEST_F(ShippedFonts, AReleasedAtlasPaintsTheSamePicture) {
+    Font& f = bold();
+    const auto bake = [&](GlyphAtlas& atlas, const char* text, bool release) {
+        for (const char* c = text; *c; ++c) {
+            atlas.glyph(glyph(*c));
+            if (release) atlas.releasePixels();
+        }
+        return atlas.pixels();
+    };
+    const std::vector<uint8_t> kept = bake(f.atlas(40), "Run 42", false);
+    f.dropAtlas(40);
+    GlyphAtlas& released = f.atlas(40);
+    EXPECT_EQ(bake(released, "Run 42", true), kept);
+    released.releasePixels();
+    EXPECT_EQ(released.pixels(), kept);
+    f.dropAtlas(40);
+}
+
 TEST_F(ShippedFonts, FullAtlasAtItsLargestRefusesMoreGlyphs) {
     Font& f = bold();
     GlyphAtlas& atlas = f.atlas(320);
