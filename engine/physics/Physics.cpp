@@ -263,6 +263,8 @@ public:
 class Dispatcher final : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
+    // What Bullet's list of manifolds holds room for, without growing it.
+    size_t manifoldRoom() const { return static_cast<size_t>(m_manifoldsPtr.capacity()); }
     btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a,
                                         const btCollisionObjectWrapper* b,
                                         btPersistentManifold* shared,
@@ -336,6 +338,18 @@ struct Physics::Impl {
         currentKeys.reserve(128);
         overlappingKeys.reserve(128);
         seen.reserve(128);
+    }
+
+    // A step meets no more trigger pairs than Bullet has manifolds, so the
+    // step's lists grow with Bullet's own list and only when it grows, not
+    // one by one over the steps after as a crowd presses closer.
+    void roomForPairs() {
+        const size_t n = dispatcher.manifoldRoom();
+        for (auto* pairs : {&overlapping, &current}) pairs->reserve(n);
+        currentKeys.reserve(n);
+        overlappingKeys.reserve(n);
+        seen.reserve(n);
+        events.reserve(4 * n);  // each pair's enter or leave, both ways
     }
 
     static Body* bodyOf(const Collider& c) { return static_cast<Body*>(c.physicsBody); }
@@ -563,6 +577,7 @@ void Physics::physicsStep(World& /*world*/) {
                                            &m.dispatcher);
 
     // Overlapping pairs with a trigger among them, as they stand now.
+    m.roomForPairs();
     m.current.clear();
     const int manifolds = m.dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {

@@ -30,6 +30,11 @@ void ParticleSystem::onRecycle() {
     emitDebt_ = 0;
 }
 
+// Room for the most the content allows, so the first burst allocates nothing.
+void ParticleSystem::awake() {
+    particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
+}
+
 void ParticleSystem::onEnable() {
     membership_.join(*this);
     if (playOnEnable) play();

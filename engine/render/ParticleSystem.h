@@ -47,6 +47,7 @@ public:
 
     ParticleSystem();
     ~ParticleSystem() override { membership_.leave(*this); }
+    void awake() override;
     void onEnable() override;
     void onDisable() override;
     void update() override;
