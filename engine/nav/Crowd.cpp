@@ -22,11 +22,11 @@ Crowd::Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
     if (!ready) crowd_.reset();
     if (crowd_) {
         // Fewer velocity samples than the crowd starts with (two refinements
-        // of eleven, not five of fifteen): still enough for agents to pass
+        // of six, not five of fifteen): still enough for agents to pass
         // each other, at a fraction of the cost with a crowd of thirty.
         dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
         avoid.adaptiveDivs = 5;
-        avoid.adaptiveRings = 2;
+        avoid.adaptiveRings = 1;
         avoid.adaptiveDepth = 2;
         crowd_->setObstacleAvoidanceParams(0, &avoid);
     }
