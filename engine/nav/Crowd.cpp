@@ -20,6 +20,16 @@ Crowd::Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
     const bool ready = crowd_ && crowd_->init(maxAgents, maxAgentRadius, mesh.detourMesh());
     assert(ready && "crowd capacity or radius out of range, or out of memory");
     if (!ready) crowd_.reset();
+    if (crowd_) {
+        // Fewer velocity samples than the crowd starts with (two refinements
+        // of six, not five of fifteen): still enough for agents to pass
+        // each other, at a fraction of the cost with a crowd of thirty.
+        dtObstacleAvoidanceParams avoid = *crowd_->getObstacleAvoidanceParams(0);
+        avoid.adaptiveDivs = 5;
+        avoid.adaptiveRings = 1;
+        avoid.adaptiveDepth = 2;
+        crowd_->setObstacleAvoidanceParams(0, &avoid);
+    }
     goals_.resize(static_cast<std::size_t>(maxAgents > 0 ? maxAgents : 0));
 }
 
@@ -36,8 +46,9 @@ dtCrowdAgentParams detourParams(const NavAgentParams& params) {
     // second: quick, but no snap turns.
     p.maxAcceleration =
         params.acceleration > 0 ? params.acceleration : params.speedPerSecond * 4.0f;
-    // Neighbours are looked at as far as a second and a half of walking.
-    p.collisionQueryRange = params.radius * 4.0f + params.speedPerSecond * 1.5f;
+    // Neighbours are looked at as far as half a second of walking past reach:
+    // a crowd closing on one point has many near, and each costs every sample.
+    p.collisionQueryRange = params.radius * 4.0f + params.speedPerSecond * 0.5f;
     p.pathOptimizationRange = p.collisionQueryRange * 2.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
@@ -56,7 +67,8 @@ int Crowd::addAgent(const Vec3& position, const NavAgentParams& params) {
     const dtCrowdAgentParams p = detourParams(params);
     const int id = crowd_->addAgent(&onMesh.x, &p);
     if (id < 0) return -1;
-    goals_[static_cast<std::size_t>(id)] = Goal{onMesh, params.stoppingDistance, false};
+    goals_[static_cast<std::size_t>(id)] = Goal{onMesh, onMesh, params.stoppingDistance, false};
+    avoid(id, false);
     return id;
 }
 
@@ -67,6 +79,7 @@ void Crowd::setParams(int agent, const NavAgentParams& params) {
     const dtCrowdAgentParams p = detourParams(params);
     crowd_->updateAgentParameters(agent, &p);
     goals_[static_cast<std::size_t>(agent)].stoppingDistance = params.stoppingDistance;
+    if (!goals_[static_cast<std::size_t>(agent)].moving) avoid(agent, false);
 }
 
 int Crowd::agentCount() const {
@@ -95,17 +108,46 @@ bool Crowd::setDestination(int agent, const Vec3& target) {
         ref == 0)
         return false;
     Goal& goal = goals_[static_cast<std::size_t>(agent)];
+    const Vec3 wanted(onMesh[0], onMesh[1], onMesh[2]);
+    // A goal that moved a little (one followed, sent each frame) slides the
+    // end of the path along instead of planning it again.
+    if (goal.moving && follow(agent, wanted)) {
+        goal.target = wanted;
+        return true;
+    }
     // A goal it already stands at (sent again each frame, say) does not set
     // it off for a frame.
-    const Vec3 wanted(onMesh[0], onMesh[1], onMesh[2]);
     if (near(agent, wanted, goal.stoppingDistance)) {
         stop(agent);
         goal.target = wanted;
         return true;
     }
     if (!crowd_->requestMoveTarget(agent, ref, onMesh)) return false;
+    avoid(agent, true);
     goal.target = wanted;
+    goal.planned = wanted;
     goal.moving = true;
+    return true;
+}
+
+bool Crowd::follow(int agent, const Vec3& wanted) {
+    dtCrowdAgent* a = crowd_->getEditableAgent(agent);
+    const Goal& goal = goals_[static_cast<std::size_t>(agent)];
+    if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->partial) return false;
+    const auto far = [](const Vec3& p, const Vec3& q, float d) {
+        const float dx = p.x - q.x, dz = p.z - q.z;
+        return dx * dx + dz * dz > d * d;
+    };
+    if (far(wanted, goal.target, kFollowStep) || far(wanted, goal.planned, kReplanDistance))
+        return false;
+    // The crowd's own query; the crowd hands it out read-only, but owns it writable.
+    auto* query = const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery());
+    if (!a->corridor.moveTargetPosition(&wanted.x, query, crowd_->getFilter(0))) return false;
+    const float* end = a->corridor.getTarget();
+    // Slid against a wall short of it: the goal is round a corner, plan again.
+    if (far(Vec3(end[0], end[1], end[2]), wanted, 0.01f)) return false;
+    a->targetRef = a->corridor.getLastPoly();
+    dtVcopy(a->targetPos, end);
     return true;
 }
 
@@ -124,6 +166,18 @@ void Crowd::stop(int agent) {
     dtVset(a->nvel, 0, 0, 0);
     dtVset(a->dvel, 0, 0, 0);
     goals_[static_cast<std::size_t>(agent)].moving = false;
+    avoid(agent, false);
+}
+
+void Crowd::avoid(int agent, bool on) {
+    const dtCrowdAgent* a = crowd_->getAgent(agent);
+    const auto flags =
+        static_cast<unsigned char>(on ? a->params.updateFlags | DT_CROWD_OBSTACLE_AVOIDANCE
+                                      : a->params.updateFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE);
+    if (flags == a->params.updateFlags) return;
+    dtCrowdAgentParams p = a->params;
+    p.updateFlags = flags;
+    crowd_->updateAgentParameters(agent, &p);
 }
 
 void Crowd::update(float dtSeconds) {

@@ -26,6 +26,11 @@ class Crowd {
 public:
     // How near its destination an agent with no stopping distance stops, metres.
     static constexpr float kArrivalDistance = 0.05f;
+    // A goal moved less than this since it was last sent follows along the
+    // agent's path; one moved farther, or drifted kReplanDistance from where
+    // the path was planned to, gets a new path.
+    static constexpr float kFollowStep = 0.25f;
+    static constexpr float kReplanDistance = 2.0f;
 
     // `maxAgents` is the crowd's fixed capacity; `maxAgentRadius` bounds the
     // radius of every agent added.
@@ -61,11 +66,18 @@ public:
     float remainingDistance(int agent) const;
 
 private:
+    // Moves a walking agent's goal to `wanted` along its path's end, if it
+    // moved little; false when the path must be planned again.
+    bool follow(int agent, const Vec3& wanted);
     bool near(int agent, const Vec3& target, float stoppingDistance) const;
     void stop(int agent);
+    // A standing agent samples no velocities to avoid the others with: it
+    // wants none, and the walkers steer round it.
+    void avoid(int agent, bool on);
 
     struct Goal {
         Vec3 target{0};
+        Vec3 planned{0};  // the goal its path was last planned to
         float stoppingDistance = 0;
         bool moving = false;
     };

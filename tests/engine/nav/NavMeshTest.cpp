@@ -206,3 +206,56 @@ TEST(Crowd, AgentsSwappingPlacesPassWithoutOverlapAndStopAtTheirGoals) {
     params.radius = 1.0f;
     EXPECT_EQ(crowd.addAgent(a0, params), -1);  // wider than the crowd allows
 }
+
+// A goal sent again every frame as it moves (a chased player): the path's end
+// follows it, and a goal that went round the box or jumped is planned for
+// again, so the agent never cuts through the box and ends at the goal.
+TEST(Crowd, AGoalSentEachFrameAsItMovesIsFollowedRoundTheBox) {
+    struct Case {
+        const char* name;
+        Vec3 start;
+        // The goal at `t` seconds; it stands still from 8 s on.
+        Vec3 (*goal)(float t);
+    };
+    const Case cases[] = {
+        {"circling the box",
+         {6, 0, 0},
+         [](float t) {
+             const float a = 3.14159265f + std::min(t, 8.0f) * 0.25f;
+             return Vec3(6 * std::cos(a), 0, 6 * std::sin(a));
+         }},
+        {"walking through the box, snapped round it",
+         {-7, 0, -6},
+         [](float t) { return Vec3(-6 + std::min(t, 8.0f) * 1.5f, 0, 0); }},
+        {"jumping across the box",
+         {-7, 0, 0},
+         [](float t) { return t < 2 ? Vec3(-6, 0, 0.5f) : Vec3(6, 0, -0.5f); }},
+    };
+    auto mesh = bakeFloor();
+    ASSERT_TRUE(mesh);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Crowd crowd(*mesh, 4, mesh->settings().agentRadius);
+        NavAgentParams params;
+        params.radius = 0.4f;
+        params.stoppingDistance = 0.5f;
+        const int a = crowd.addAgent(c.start, params);
+        ASSERT_GE(a, 0);
+        float nearestBox = 1e9f;
+        Vec3 goal(0);
+        for (int frame = 0; frame < 60 * 20; ++frame) {
+            const float t = static_cast<float>(frame) / 60.0f;
+            goal = c.goal(t);
+            Vec3 onMesh;
+            ASSERT_TRUE(mesh->nearestPoint(goal, onMesh));
+            goal = onMesh;
+            ASSERT_TRUE(crowd.setDestination(a, goal));
+            crowd.update(1.0f / 60.0f);
+            nearestBox = std::min(nearestBox, distanceToBox(crowd.position(a)));
+        }
+        EXPECT_GE(nearestBox, params.radius - 0.1f);
+        EXPECT_TRUE(crowd.arrived(a));
+        EXPECT_LE(planDistance(crowd.position(a), goal), params.stoppingDistance + 0.05f);
+        EXPECT_EQ(crowd.remainingDistance(a), 0.0f);
+    }
+}
