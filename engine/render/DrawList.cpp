@@ -59,15 +59,6 @@ bool shadowNearEye(const Vec3& centre, float radius, const Vec3& dir, float leng
     return glm::dot(d, d) <= (reach + radius) * (reach + radius);
 }
 
-// The sphere round a caster's and its flattened shadow's, against `seenBy`.
-bool flatShadowSeen(const Frustum& seenBy, const Vec3& centre, float radius, const Vec3& dir,
-                    float flatY) {
-    if (!(dir.y < 0)) return true;
-    const Vec3 flat = centre + dir * (std::max(centre.y - flatY, 0.0f) / -dir.y);
-    return seenBy.intersectsSphere((centre + flat) * 0.5f,
-                                   glm::length(flat - centre) * 0.5f + radius);
-}
-
 Vec4 linearTint(const Color& c) {
     if (c.r == 1 && c.g == 1 && c.b == 1) return Vec4(1, 1, 1, c.a);
     const auto lin = [](float v) { return std::pow(std::max(v, 0.0f), 2.2f); };
@@ -100,9 +91,7 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
         const float radius = b.radius() * largestScale(m);
         if (!frustum.intersectsSphere(centre, radius) ||
             (shadow && shadowReach > 0 &&
-             !shadowNearEye(centre, radius, lightDirection, castLength, eye, shadowReach)) ||
-            (shadow && filter && filter->flatSeenBy &&
-             !flatShadowSeen(*filter->flatSeenBy, centre, radius, lightDirection, filter->flatY))) {
+             !shadowNearEye(centre, radius, lightDirection, castLength, eye, shadowReach))) {
             ++out.culled;
             continue;
         }
@@ -132,23 +121,8 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
         if (r->mesh.primitive) {
             addItem(primitiveMesh(*r->mesh.primitive), own);
         } else {
-            const Model& model = *r->mesh.model;
-            // Casting, the parts with materials of their own are one draw
-            // while none of those materials blends.
-            const Material* first = nullptr;
-            int owned = 0;
-            bool opaque = true;
-            if (shadow)
-                for (const Model::Batch& mb : model.batches())
-                    if (mb.material) {
-                        first = first ? first : mb.material;
-                        ++owned;
-                        opaque = opaque && !mb.material->blended();
-                    }
-            if (owned >= 2 && opaque) addItem(model.ownMaterialsMesh(), *first);
-            for (const Model::Batch& mb : model.batches())
-                if (!(owned >= 2 && opaque && mb.material))
-                    addItem(mb.mesh, mb.material ? *mb.material : own);
+            for (const Model::Batch& mb : r->mesh.model->batches())
+                addItem(mb.mesh, mb.material ? *mb.material : own);
         }
     }
 

@@ -75,11 +75,6 @@ struct DrawFilter {
     bool groundApart = false;
     // Shadow: casters left out (sorted): their shadows are baked.
     const std::vector<const MeshRenderer*>* skipCasters = nullptr;
-    // Shadow: casters flattened along the light onto the plane y = flatY are
-    // kept only when that shadow (or the caster) can show in this frustum
-    // (the camera's): off screen it would darken nothing.
-    const Frustum* flatSeenBy = nullptr;
-    float flatY = 0;
 };
 
 // Fills `out` (reusing its storage) with the renderers of `world` seen in

@@ -113,11 +113,7 @@ void Model::merge() {
                        glm::mat4_cast(quatFromEuler(p.rotation)) * glm::scale(Mat4(1), p.scale);
         batch->mesh.append(primitiveMesh(p.mesh, shape.detail), t, shape.uvRect);
     }
-    ownMaterials_ = MeshData();
-    for (const Batch& b : batches_) {
-        bounds_.add(b.mesh.bounds);
-        if (b.material) ownMaterials_.append(b.mesh, Mat4(1));
-    }
+    for (const Batch& b : batches_) bounds_.add(b.mesh.bounds);
 }
 
 std::unique_ptr<Model> Model::loadAsset(Assets& assets, const std::string& path) {

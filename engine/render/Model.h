@@ -67,11 +67,6 @@ public:
     const std::vector<Batch>& batches() const { return batches_; }
     // Of every part, in the model's space.
     const Bounds& bounds() const { return bounds_; }
-    // The batches with a material of their own merged into one mesh, for the
-    // passes that draw shape only (shadows): one draw instead of one a
-    // material, which a software rasteriser pays for per instance. Whether
-    // those materials blend is the caller's to check (they may change).
-    const MeshData& ownMaterialsMesh() const { return ownMaterials_; }
 
 private:
     void merge();
@@ -79,7 +74,6 @@ private:
     std::vector<Part> parts_;
     std::vector<PartShape> shapes_;
     std::vector<Batch> batches_;
-    MeshData ownMaterials_;
     Bounds bounds_;
 };
 

@@ -908,9 +908,6 @@ void Renderer::Impl::planarShadows(const RenderWorld& rw, const CameraView& v) {
     // What moves against the ground (or stands on none), flattened onto it.
     DrawFilter skip;
     skip.skipCasters = &bakedCasters;
-    const Frustum seen = Frustum::fromMatrix(v.viewProjection);
-    skip.flatSeenBy = &seen;
-    skip.flatY = groundY;
     collectDraws(rw, Frustum::fromMatrix(shadowView.viewProjection), v.position, DrawPass::Shadow,
                  shadowList, shadowView.distance, shadowView.direction, kShadowCastLength, &skip);
     stats.shadowCasters = static_cast<int>(shadowList.visible);

@@ -248,57 +248,6 @@ TEST(DrawList, ModelsDrawOneBatchAMaterialWithTheRenderersForTheRest) {
     }
 }
 
-TEST(DrawList, AModelCastsItsOwnMaterialsAsOneDrawWhileNoneBlends) {
-    TrackView f;
-    Material gold = colored(1, 0.8f, 0.1f, 1, "Gold");
-    const Material red = colored(1, 0, 0, 1, "Red"), paint = colored(0.2f, 0.6f, 1, 1, "Paint");
-    std::vector<Model::Part> parts(3);
-    parts[0] = {"Body", Primitive::Box, &gold, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}};
-    parts[1] = {"Lid", Primitive::Box, &red, {0, 1, 0}, {0, 0, 0}, {1, 0.2f, 1}};
-    parts[2] = {"Knob", Primitive::Sphere, nullptr, {0, 1.3f, 0}, {0, 0, 0}, {0.3f, 0.3f, 0.3f}};
-    const auto model = Model::fromParts("Chest", parts);
-    for (int i = 0; i < 3; ++i)
-        f.mesh(Primitive::Box, {i - 1.0f, 0.5f, 8}, &paint).setModel(*model);
-    const auto triangles = [](const DrawList& l) {
-        std::multiset<size_t> out;
-        for (const DrawBatch& b : l.opaque) out.insert(b.mesh->triangleCount() * b.instanceCount);
-        return out;
-    };
-    const size_t sphere = model->batches()[2].mesh.triangleCount();
-    EXPECT_EQ(triangles(f.collect(DrawPass::Shadow)), (std::multiset<size_t>{3 * 24, 3 * sphere}));
-    // A material turned see-through in place casts nothing from the next pass.
-    gold.color.a = 0.5f;
-    EXPECT_EQ(triangles(f.collect(DrawPass::Shadow)), (std::multiset<size_t>{3 * 12, 3 * sphere}));
-}
-
-TEST(DrawList, FlattenedCastersOnlyWhereTheirShadowCanShow) {
-    TrackView f;
-    const Material red = colored(1, 0, 0);
-    // Both out of view to the left; the sun throws the tall one's shadow
-    // back across the track, the short one's stays beside it.
-    f.mesh(Primitive::Box, {-12, 5, 8}, &red, {1, 10, 1});
-    f.mesh(Primitive::Box, {-12, 0.5f, 8}, &red);
-    f.mesh(Primitive::Box, {0, 0.5f, 8}, &red);  // in view
-    const CameraView v = f.cam->view(9.0f / 16);
-    const Frustum seen = Frustum::fromMatrix(v.viewProjection);
-    const Frustum everywhere =
-        Frustum::fromMatrix(glm::orthoLH_NO(-50.f, 50.f, -50.f, 50.f, -50.f, 50.f));
-    const Vec3 light = glm::normalize(Vec3(1, -0.5f, 0));
-    DrawFilter filter;
-    filter.flatSeenBy = &seen;
-    DrawList list;
-    collectDraws(f.registry(), everywhere, v.position, DrawPass::Shadow, list, 0, light, 0,
-                 &filter);
-    EXPECT_EQ(list.visible, 2u);
-    std::set<float> heights;
-    for (const InstanceData& i : list.instances) heights.insert(i.model[3].y);
-    EXPECT_EQ(heights, (std::set<float>{0.5f, 5}));
-    filter.flatSeenBy = nullptr;
-    collectDraws(f.registry(), everywhere, v.position, DrawPass::Shadow, list, 0, light, 0,
-                 &filter);
-    EXPECT_EQ(list.visible, 3u);
-}
-
 TEST(RenderWorld, RegistryFollowsEnablingThroughSwapsAndDestruction) {
     RenderWorldFixture f;
     std::vector<MeshRenderer*> all;
