@@ -138,9 +138,10 @@ TEST_P(ShooterScreens, MidFightAndGameOver) {
     expectAllOnScreen(world(), {float(GetParam().width), float(GetParam().height)}, "gameover");
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ShooterScreens,
-                         ::testing::Values(Screen{Profile::Core33, 540, 960},
-                                           Screen{Profile::Es30, 540, 960}),
-                         [](const auto& test) { return screenName(test.param, '_'); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ShooterScreens,
+    ::testing::Values(Screen{Profile::Core33, 540, 960}, Screen{Profile::Es30, 540, 960},
+                      Screen{Profile::Core33, 540, 960, engine::RenderQuality::Fast}),
+    [](const auto& test) { return screenName(test.param, '_'); });
 
 }  // namespace
