@@ -166,21 +166,16 @@ void addCollider(const Collider& c, Level& level) {
             addBox(static_cast<const BoxCollider&>(c), level);
             break;
         case Collider::Shape::Sphere: {
-            const float r =
-                static_cast<const SphereCollider&>(c).radius * std::max({s.x, s.y, s.z});
+            const float r = scaledRadius(static_cast<const SphereCollider&>(c), s);
             addRound(o.transformPoint(c.center), o.rotation(), r, 0, level);
             break;
         }
         case Collider::Shape::Capsule: {
-            // As the physics shapes it: radius by the widest scale across the axis.
             const auto& cap = static_cast<const CapsuleCollider&>(c);
             const int axis = static_cast<int>(cap.direction);
-            const float along = s[axis];
-            const float across = axis == 0   ? std::max(s.y, s.z)
-                                 : axis == 1 ? std::max(s.x, s.z)
-                                             : std::max(s.x, s.y);
-            const float r = cap.radius * across;
-            const float half = std::max(cap.height * along - 2 * r, 0.0f) / 2;
+            const ScaledCapsule sized = scaledCapsule(cap, s);
+            const float r = sized.radius;
+            const float half = std::max(sized.length - 2 * r, 0.0f) / 2;
             // The ball's own axis is y: turned onto the capsule's.
             const Quat onto = axis == 0   ? axisTurn(2, -90)
                               : axis == 2 ? axisTurn(0, 90)

@@ -1,5 +1,7 @@
 #include "engine/physics/Collider.h"
 
+#include <algorithm>
+
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
@@ -79,6 +81,18 @@ void CharacterController::reflect(TypeBuilder<CharacterController>& b) {
     b.field("stepOffset", &CharacterController::stepOffset);
     b.field("skinWidth", &CharacterController::skinWidth);
     b.field("slopeLimit", &CharacterController::slopeLimit);
+}
+
+float scaledRadius(const SphereCollider& c, const Vec3& scale) {
+    return c.radius * std::max({scale.x, scale.y, scale.z});
+}
+
+ScaledCapsule scaledCapsule(const CapsuleCollider& c, const Vec3& scale) {
+    const int axis = static_cast<int>(c.direction);
+    const float across = axis == 0   ? std::max(scale.y, scale.z)
+                         : axis == 1 ? std::max(scale.x, scale.z)
+                                     : std::max(scale.x, scale.y);
+    return {c.radius * across, c.height * scale[axis]};
 }
 
 }  // namespace engine

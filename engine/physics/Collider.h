@@ -64,6 +64,16 @@ public:
     static void reflect(TypeBuilder<CapsuleCollider>& b);
 };
 
+// A round collider's size under its object's scale, as the physics shapes it
+// (the navigation bake reads it too): a sphere takes the widest scale; a
+// capsule's radius the widest across its axis, its length the scale along it.
+float scaledRadius(const SphereCollider& c, const Vec3& scale);
+struct ScaledCapsule {
+    float radius;
+    float length;  // end to end, caps included
+};
+ScaledCapsule scaledCapsule(const CapsuleCollider& c, const Vec3& scale);
+
 // A kinematic body: its object is moved by code (its components, a parent),
 // never by the physics, and its colliders and its children's are movers, so
 // they raise trigger events; its solid colliders block character movers.

@@ -363,19 +363,15 @@ struct Physics::Impl {
                 return box;
             }
             case Collider::Shape::Sphere: {
-                const float r =
-                    static_cast<const SphereCollider&>(c).radius * std::max({s.x, s.y, s.z});
+                const float r = scaledRadius(static_cast<const SphereCollider&>(c), s);
                 return std::make_unique<btSphereShape>(std::max(r, 1e-4f));
             }
             case Collider::Shape::Capsule: {
                 const auto& cap = static_cast<const CapsuleCollider&>(c);
                 const int axis = static_cast<int>(cap.direction);
-                const float along = s[axis];
-                const float across = axis == 0   ? std::max(s.y, s.z)
-                                     : axis == 1 ? std::max(s.x, s.z)
-                                                 : std::max(s.x, s.y);
-                const float r = std::max(cap.radius * across, 1e-4f);
-                const float cylinder = std::max(cap.height * along - 2 * r, 0.0f);
+                const ScaledCapsule sized = scaledCapsule(cap, s);
+                const float r = std::max(sized.radius, 1e-4f);
+                const float cylinder = std::max(sized.length - 2 * r, 0.0f);
                 if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cylinder);
                 if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cylinder);
                 return std::make_unique<btCapsuleShape>(r, cylinder);
