@@ -53,6 +53,11 @@ Vec2 fingerPixels(const Sizes& s, float x, float y) {
     return {x * static_cast<float>(s.drawableW), (1.0f - y) * static_cast<float>(s.drawableH)};
 }
 
+// One id for a finger across touch devices.
+int64_t touchKey(SDL_TouchID touch, SDL_FingerID finger) {
+    return int64_t(uint64_t(touch) * 0x9E3779B97F4A7C15ull ^ uint64_t(finger));
+}
+
 }  // namespace
 
 std::string noDisplayReason() {
@@ -326,6 +331,7 @@ SdlWindow::~SdlWindow() {
 void SdlWindow::releaseAll(Input& input) {
     for (size_t k = 1; k < static_cast<size_t>(Key::Count); ++k) input.keyUp(static_cast<Key>(k));
     input.pointerUp();
+    input.releaseTouches();
     pointerOwner_ = PointerOwner::None;
     stickX_ = stickY_ = Key::None;
     stick_ = Vec2(0);
@@ -462,10 +468,15 @@ WindowEvents SdlWindow::poll(Input& input) {
                 input.pointerMove(mousePixels(sizes, e.motion.x, e.motion.y));
                 break;
 
-            // ---- touch: the first finger down is the pointer until it lifts
+            // ---- touch: the first finger down is the pointer until it lifts;
+            // the others, down meanwhile, are extra touches for the widgets
             case SDL_FINGERDOWN:
-                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || pointerOwner_ != PointerOwner::None)
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                if (pointerOwner_ != PointerOwner::None) {
+                    input.touchDown(touchKey(e.tfinger.touchId, e.tfinger.fingerId),
+                                    fingerPixels(sizes, e.tfinger.x, e.tfinger.y));
                     break;
+                }
                 pointerOwner_ = PointerOwner::Finger;
                 touchId_ = e.tfinger.touchId;
                 fingerId_ = e.tfinger.fingerId;
@@ -473,9 +484,14 @@ WindowEvents SdlWindow::poll(Input& input) {
                 break;
             case SDL_FINGERMOTION:
             case SDL_FINGERUP:
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
                 if (pointerOwner_ != PointerOwner::Finger || e.tfinger.touchId != touchId_ ||
-                    e.tfinger.fingerId != fingerId_)
+                    e.tfinger.fingerId != fingerId_) {
+                    const int64_t key = touchKey(e.tfinger.touchId, e.tfinger.fingerId);
+                    input.touchMove(key, fingerPixels(sizes, e.tfinger.x, e.tfinger.y));
+                    if (e.type == SDL_FINGERUP) input.touchUp(key);
                     break;
+                }
                 input.pointerMove(fingerPixels(sizes, e.tfinger.x, e.tfinger.y));
                 if (e.type == SDL_FINGERUP) {
                     input.pointerUp();

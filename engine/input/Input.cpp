@@ -100,6 +100,7 @@ const char* keyName(Key key) {
 }
 
 void Input::beginFrame() {
+    if (!held_[idx(Key::MouseLeft)]) mouseOnWidget_ = false;
     heldAtStart_ = held_;
     for (auto& [name, b] : buttons_) {
         b.heldAtStart = b.held;
@@ -110,6 +111,15 @@ void Input::beginFrame() {
     anyDown_ = false;
     pointerDown_ = false;
     pointerUp_ = false;
+    // Fingers lifted last frame are gone; the rest keep their order.
+    size_t kept = 0;
+    for (size_t i = 0; i < touchCount_; ++i) {
+        if (!touches_[i].held) continue;
+        touches_[kept] = touches_[i];
+        touches_[kept].down = touches_[kept].up = false;
+        ++kept;
+    }
+    touchCount_ = kept;
 }
 
 void Input::keyDown(Key k) {
@@ -144,12 +154,48 @@ void Input::pointerUp() {
     pointerUp_ = true;
 }
 
+Input::Touch* Input::findTouch(int64_t id) {
+    for (size_t i = 0; i < touchCount_; ++i)
+        if (touches_[i].id == id && touches_[i].held) return &touches_[i];
+    return nullptr;
+}
+
+void Input::touchDown(int64_t id, Vec2 pixels) {
+    if (Touch* t = findTouch(id)) {
+        t->position = pixels;
+        return;
+    }
+    if (touchCount_ == touches_.size()) return;  // a fifth finger is not followed
+    touches_[touchCount_++] = Touch{id, pixels, true, true, false};
+    anyDown_ = true;
+}
+
+void Input::touchMove(int64_t id, Vec2 pixels) {
+    if (Touch* t = findTouch(id)) t->position = pixels;
+}
+
+void Input::touchUp(int64_t id) {
+    Touch* t = findTouch(id);
+    if (!t) return;
+    t->held = false;
+    t->up = true;
+}
+
+void Input::releaseTouches() {
+    for (size_t i = 0; i < touchCount_; ++i)
+        if (touches_[i].held) {
+            touches_[i].held = false;
+            touches_[i].up = true;
+        }
+}
+
 template <class KeyTest, class VirtualTest>
 bool Input::anySource(std::string_view name, KeyTest key, VirtualTest virt) const {
     for (const ButtonKeys& b : kButtonKeys)
         if (b.name == name)
             for (Key k : b.keys)
-                if (k != Key::None && key(idx(k))) return true;
+                if (k != Key::None && !(k == Key::MouseLeft && mouseOnWidget_) && key(idx(k)))
+                    return true;
     auto it = buttons_.find(name);
     return it != buttons_.end() && virt(it->second);
 }
@@ -188,6 +234,10 @@ void Input::setButton(std::string_view name, bool held) {
     b.held = held;
     (held ? b.down : b.up) = true;
     if (held) anyDown_ = true;
+}
+
+void Input::giveMousePressToWidget() {
+    if (held_[idx(Key::MouseLeft)] || up_[idx(Key::MouseLeft)]) mouseOnWidget_ = true;
 }
 
 void Input::setTaken(bool taken) {

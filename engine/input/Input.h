@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -99,6 +100,13 @@ public:
     void pointerDown(Vec2 pixels);
     void pointerMove(Vec2 pixels);
     void pointerUp();
+    // Fingers down while the primary pointer is held by another: they reach
+    // on-screen controls only, so a stick and a fire button can be held
+    // together. Ids are the backend's; a few at most are followed.
+    void touchDown(int64_t id, Vec2 pixels);
+    void touchMove(int64_t id, Vec2 pixels);
+    void touchUp(int64_t id);
+    void releaseTouches();
     void setScreenSize(Vec2 pixels) { screenSize_ = pixels; }
     // A controller's left stick, each axis in [-1, 1] with +y up; the
     // backend applies the dead zone.
@@ -117,6 +125,19 @@ public:
     bool pointerWentUp() const { return !taken_ && pointerUp_; }
     Vec2 pointerPosition() const { return taken_ ? takenAt_ : pointerPos_; }
     Vec2 screenSize() const { return screenSize_; }
+
+    // The other fingers of this frame, including those lifted in it (up set,
+    // held clear); none while the input is taken.
+    struct Touch {
+        int64_t id = 0;
+        Vec2 position{0};
+        bool down = false, held = false, up = false;
+    };
+    static constexpr size_t kMaxTouches = 4;
+    std::span<const Touch> touches() const {
+        return taken_ ? std::span<const Touch>()
+                      : std::span<const Touch>(touches_.data(), touchCount_);
+    }
 
     // Named buttons, held while any of their keys or their virtual button is:
     // "Fire1" (left mouse button, Space, a controller's south button or right
@@ -157,6 +178,10 @@ public:
     void unregisterButton(const std::string& name);
     bool hasButton(std::string_view name) const { return buttons_.find(name) != buttons_.end(); }
     void setButton(std::string_view name, bool held);
+    // A left-button press that began on a widget belongs to the widget: the
+    // named buttons ("Fire1") leave it out until it is released, so dragging
+    // an on-screen stick with the mouse does not also fire.
+    void giveMousePressToWidget();
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
@@ -164,6 +189,9 @@ private:
     bool anyDown_ = false;
     bool pointerDown_ = false, pointerHeld_ = false, pointerUp_ = false;
     Vec2 pointerPos_{0};
+    std::array<Touch, kMaxTouches> touches_{};
+    size_t touchCount_ = 0;
+    Touch* findTouch(int64_t id);  // a held one
     bool taken_ = false;
     Vec2 takenAt_{0};
     Vec2 screenSize_{540, 960};
@@ -175,6 +203,7 @@ private:
     };
     std::map<std::string, VirtualButton, std::less<>> buttons_;
     std::array<bool, static_cast<size_t>(Key::Count)> heldAtStart_{};
+    bool mouseOnWidget_ = false;
     // Whether any source of the named button satisfies `test`.
     template <class KeyTest, class VirtualTest>
     bool anySource(std::string_view name, KeyTest key, VirtualTest virt) const;

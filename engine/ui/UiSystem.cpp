@@ -132,7 +132,48 @@ void UiSystem::release(const Hit& hit, Vec2 pixels) {
     if (hit.handler == target && (h = live(target))) h->onPointerClick(pixels);
 }
 
+void UiSystem::routeTouches(World& world) {
+    const Input& in = world.input();
+    const auto pressOf = [this](int64_t id) {
+        return std::find_if(touchPresses_.begin(), touchPresses_.end(),
+                            [id](const TouchPress& p) { return p.id == id; });
+    };
+    for (const Input::Touch& t : in.touches()) {
+        auto it = pressOf(t.id);
+        if (t.down) {
+            const Hit hit = hitAt(world, t.position);
+            if (!hit.graphic) continue;
+            if (it == touchPresses_.end())
+                it = touchPresses_.insert(touchPresses_.end(), TouchPress{t.id, {}, t.position});
+            it->handler = hit.handler;
+            it->last = t.position;
+            if (PointerHandler* h = live(hit.handler)) h->onPointerDown(t.position);
+        } else if (it != touchPresses_.end() && t.held && t.position != it->last) {
+            it->last = t.position;
+            if (PointerHandler* h = live(it->handler)) h->onDrag(t.position);
+        }
+        if (t.up && it != touchPresses_.end()) {
+            const Ref<Component> target = it->handler;
+            touchPresses_.erase(it);
+            PointerHandler* h = live(target);
+            if (!h) continue;
+            h->onPointerUp(t.position);
+            if (hitAt(world, t.position).handler == target && (h = live(target)))
+                h->onPointerClick(t.position);
+        }
+    }
+    // A press whose finger the input no longer lists (taken, or let go)
+    // ends without a click.
+    std::erase_if(touchPresses_, [&](const TouchPress& p) {
+        for (const Input::Touch& t : in.touches())
+            if (t.id == p.id) return false;
+        if (PointerHandler* h = live(p.handler)) h->onPointerUp(p.last);
+        return true;
+    });
+}
+
 void UiSystem::afterInput(World& world) {
+    if (!world.input().touches().empty() || !touchPresses_.empty()) routeTouches(world);
     const Input& in = world.input();
     const Vec2 pos = in.pointerPosition();
     const bool down = in.pointerWentDown(), up = in.pointerWentUp(), held = in.pointerHeld();
@@ -148,6 +189,7 @@ void UiSystem::afterInput(World& world) {
     // 2. A new press, entering first (a press that ends within the frame is a
     //    tap); or a drag, after the hover has moved on.
     if (down) {
+        if (hit.graphic) world.input().giveMousePressToWidget();
         hover(hit.handler, pos);
         press(hit, pos);
         if (up && !held) release(hit, pos);

@@ -79,6 +79,7 @@ private:
     void press(const Hit& hit, Vec2 pixels);
     void release(const Hit& hit, Vec2 pixels);
     void hover(const Ref<Component>& handler, Vec2 pixels);
+    void routeTouches(World& world);
 
     std::vector<Ref<Canvas>> canvases_;
     mutable std::vector<WidgetDraw> scratch_;  // kept to spare the allocations
@@ -86,6 +87,12 @@ private:
     Ref<Component> pressed_;
     Ref<Component> hovered_;
     Vec2 lastPointer_{0};
+    struct TouchPress {
+        int64_t id = 0;
+        Ref<Component> handler;
+        Vec2 last{0};
+    };
+    std::vector<TouchPress> touchPresses_;
     bool overWidget_ = false;
     bool pressOverWidget_ = false;
 };

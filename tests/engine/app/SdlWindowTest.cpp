@@ -239,7 +239,7 @@ TEST_F(SdlWindowTest, OneTouchIsOnePressAndOnlyTheFirstFingerCounts) {
     EXPECT_EQ(input.pointerPosition(), Vec2(135, 240));
 
     // A second finger neither moves nor releases the pointer; nor does the
-    // made-up mouse release.
+    // made-up mouse release. It is an extra touch, lifted within the frame.
     frame({finger(SDL_FINGERDOWN, screen, 2, 0.9f, 0.1f),
            finger(SDL_FINGERMOTION, screen, 2, 0.8f, 0.1f),
            mouseButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 1, 1, SDL_TOUCH_MOUSEID),
@@ -247,6 +247,19 @@ TEST_F(SdlWindowTest, OneTouchIsOnePressAndOnlyTheFirstFingerCounts) {
     EXPECT_TRUE(input.pointerHeld());
     EXPECT_FALSE(input.pointerWentUp());
     EXPECT_EQ(input.pointerPosition(), Vec2(135, 240));
+    ASSERT_EQ(input.touches().size(), 1u);
+    EXPECT_TRUE(input.touches()[0].down && input.touches()[0].up && !input.touches()[0].held);
+    EXPECT_EQ(input.touches()[0].position, Vec2(432, 864));
+
+    // A second finger held stays a touch while the first moves the pointer.
+    frame({finger(SDL_FINGERDOWN, screen, 3, 0.9f, 0.5f)});
+    frame({finger(SDL_FINGERMOTION, screen, 3, 0.9f, 0.25f)});
+    ASSERT_EQ(input.touches().size(), 1u);
+    EXPECT_TRUE(input.touches()[0].held && !input.touches()[0].down);
+    EXPECT_EQ(input.touches()[0].position, Vec2(486, 720));
+    frame({finger(SDL_FINGERUP, screen, 3, 0.9f, 0.25f)});
+    EXPECT_TRUE(input.touches()[0].up);
+    EXPECT_TRUE(input.pointerHeld());
 
     frame({finger(SDL_FINGERMOTION, screen, 1, 0.5f, 0.5f)});
     EXPECT_EQ(input.pointerPosition(), Vec2(270, 480));

@@ -203,3 +203,65 @@ TEST(MovementAxes, OtherAxesReadOnlyTheirVirtualValue) {
     in.setAxis("Aim", 1.5f);
     EXPECT_FLOAT_EQ(in.axis("Aim"), 1.5f);
 }
+
+TEST(Touches, FollowEachFingerUntilTheFrameAfterItLiftsAndAtMostFour) {
+    Input in;
+    in.beginFrame();
+    in.touchDown(7, {10, 10});
+    in.touchDown(8, {20, 20});
+    in.touchDown(7, {11, 11});  // a repeated down is a move
+    ASSERT_EQ(in.touches().size(), 2u);
+    EXPECT_TRUE(in.touches()[0].down && in.touches()[0].held);
+    EXPECT_EQ(in.touches()[0].position, Vec2(11, 11));
+
+    in.beginFrame();
+    in.touchMove(8, {25, 20});
+    in.touchUp(7);
+    in.touchMove(7, {50, 50});  // lifted: no longer moves
+    ASSERT_EQ(in.touches().size(), 2u);
+    EXPECT_TRUE(in.touches()[0].up && !in.touches()[0].held && !in.touches()[0].down);
+    EXPECT_EQ(in.touches()[0].position, Vec2(11, 11));
+    EXPECT_EQ(in.touches()[1].position, Vec2(25, 20));
+
+    in.beginFrame();
+    ASSERT_EQ(in.touches().size(), 1u);
+    EXPECT_EQ(in.touches()[0].id, 8);
+    // The same id down again after a lift is a new finger.
+    in.touchUp(8);
+    in.touchDown(8, {30, 30});
+    ASSERT_EQ(in.touches().size(), 2u);
+    EXPECT_TRUE(in.touches()[1].down && in.touches()[1].held);
+
+    for (int id = 20; id < 30; ++id) in.touchDown(id, {0, 0});
+    EXPECT_EQ(in.touches().size(), Input::kMaxTouches);
+    in.setTaken(true);
+    EXPECT_TRUE(in.touches().empty());
+    in.setTaken(false);
+    in.releaseTouches();
+    for (const Input::Touch& t : in.touches()) EXPECT_TRUE(t.up && !t.held) << t.id;
+}
+
+TEST(Fire1, LeavesOutALeftButtonPressGivenToAWidgetUntilItIsReleased) {
+    Input in;
+    in.beginFrame();
+    in.keyDown(Key::MouseLeft);
+    in.giveMousePressToWidget();
+    in.keyDown(Key::Space);
+    expectRead(in, {true, true, false}, "space still fires");
+    in.beginFrame();
+    in.keyUp(Key::Space);
+    expectRead(in, {false, false, true}, "the widget's press is no shot");
+    EXPECT_TRUE(in.getKey(Key::MouseLeft)) << "the key itself still reads held";
+    in.beginFrame();
+    in.keyUp(Key::MouseLeft);
+    expectRead(in, {false, false, false}, "its release is none either");
+    in.beginFrame();
+    in.keyDown(Key::MouseLeft);
+    expectRead(in, {true, true, false}, "the next press off the widgets fires");
+    in.beginFrame();
+    in.keyUp(Key::MouseLeft);
+    in.beginFrame();
+    in.giveMousePressToWidget();  // no button held or let go: nothing to give
+    in.keyDown(Key::MouseLeft);
+    expectRead(in, {true, true, false}, "a give with no press lasts no further");
+}

@@ -147,3 +147,65 @@ TEST(PointerRouting, HandlersGetEnterDownDragUpClickExit) {
     ui.up();
     EXPECT_EQ(pad.events, (Events{"enter 120,120", "down 120,120"}));
 }
+
+// A stick held by the pointer and a fire button pressed by a second finger.
+TEST(PointerRouting, OtherFingersPressDragAndReleaseTheirOwnWidgets) {
+    UiWorld ui;
+    Object& stickObject = ui.widget("Stick", nullptr, at({0, 0}, {200, 200}));
+    stickObject.addComponent<Image>();
+    Pad& stick = stickObject.addComponent<Pad>();
+    Object& fireObject = ui.widget("Fire", nullptr, at({300, 0}, {200, 200}));
+    fireObject.addComponent<Image>();
+    Pad& fire = fireObject.addComponent<Pad>();
+    Input& in = ui.world.input();
+    auto step = [&](auto feed) {
+        in.beginFrame();
+        feed();
+        ui.world.step(kFrame);
+    };
+
+    ui.down({100, 100});
+    step([&] { in.touchDown(5, {400, 100}); });
+    step([&] {
+        in.pointerMove({150, 100});
+        in.touchMove(5, {420, 110});
+    });
+    step([&] { in.touchUp(5); });
+    step([&] { in.touchDown(6, {400, 600}); });  // on no widget: not followed
+    step([&] {
+        in.touchMove(6, {400, 100});
+        in.touchUp(6);
+    });
+    step([&] { in.touchDown(7, {400, 100}); });
+    in.setTaken(true);  // an overlay takes the input mid-press
+    ui.frame();
+    in.setTaken(false);
+    ui.up();
+
+    EXPECT_EQ(stick.events, (Events{"enter 100,100", "down 100,100", "drag 150,100", "up 150,100",
+                                    "click 150,100", "exit 150,100"}));
+    EXPECT_EQ(fire.events, (Events{"down 400,100", "drag 420,110", "up 420,110", "click 420,110",
+                                   "down 400,100", "up 400,100"}))
+        << "no hover, and a press the overlay ends gets no click";
+    EXPECT_TRUE(ui.ui().pressBeganOverWidget());
+}
+
+TEST(PointerRouting, AMousePressOnAWidgetIsNoShot) {
+    UiWorld ui;
+    ui.button("Stick", nullptr, at({0, 0}, {200, 200}));
+    Input& in = ui.world.input();
+    in.beginFrame();
+    in.keyDown(Key::MouseLeft);
+    in.pointerDown({100, 100});
+    ui.world.step(kFrame);
+    EXPECT_FALSE(in.getButton("Fire1"));
+    in.beginFrame();
+    in.keyUp(Key::MouseLeft);
+    in.pointerUp();
+    ui.world.step(kFrame);
+    in.beginFrame();
+    in.keyDown(Key::MouseLeft);
+    in.pointerDown({400, 400});  // off every widget
+    ui.world.step(kFrame);
+    EXPECT_TRUE(in.getButtonDown("Fire1"));
+}
