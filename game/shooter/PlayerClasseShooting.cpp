@@ -49,11 +49,13 @@ void PlayerClasseShooting::Shoot() {
     }
     shootHit = {};
     engine::Vec3 end = shootRay.origin + shootRay.direction * range;
+    engine::RaycastHit hit;
     if (engine::physicsOf(world()).raycast(shootRay.origin, shootRay.direction, range,
-                                           uint32_t(shootableMask), &shootHit)) {
-        if (EnemyHealthClasse* enemy = shootHit.object->getComponent<EnemyHealthClasse>())
-            enemy->TakeDamage(damagePerShot, shootHit.point);
-        end = shootHit.point;
+                                           uint32_t(shootableMask), &hit)) {
+        shootHit = {hit.object, hit.point, hit.normal, hit.distance};
+        if (EnemyHealthClasse* enemy = hit.object->getComponent<EnemyHealthClasse>())
+            enemy->TakeDamage(damagePerShot, hit.point);
+        end = hit.point;
     }
     if (line) line->setPosition(1, end);
 }
@@ -64,6 +66,7 @@ void PlayerClasseShooting::reflect(engine::TypeBuilder<PlayerClasseShooting>& b)
         .field("range", &PlayerClasseShooting::range)
         .field("timer", &PlayerClasseShooting::timer)
         .field("shootRay", &PlayerClasseShooting::shootRay)
+        .field("shootHit", &PlayerClasseShooting::shootHit)
         .field("shootableMask", &PlayerClasseShooting::shootableMask)
         .field("gunParticles", &PlayerClasseShooting::gunParticles)
         .field("gunLine", &PlayerClasseShooting::gunLine)

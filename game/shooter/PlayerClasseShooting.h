@@ -43,11 +43,25 @@ private:
         }
     };
 
+    // The last shot's hit, by handle: what it hit may be gone since.
+    struct ShootHit {
+        engine::Ref<engine::Object> object;
+        engine::Vec3 point{0};
+        engine::Vec3 normal{0};
+        float distance = 0;
+        static void reflect(engine::RecordBuilder<ShootHit>& b) {
+            b.field("object", &ShootHit::object)
+                .field("point", &ShootHit::point)
+                .field("normal", &ShootHit::normal)
+                .field("distance", &ShootHit::distance);
+        }
+    };
+
     void Shoot();
 
     float timer = 0;
     ShootRay shootRay;
-    engine::RaycastHit shootHit;
+    ShootHit shootHit;
     int shootableMask = 0;
     engine::Ref<engine::ParticleSystem> gunParticles;
     engine::Ref<engine::LineRenderer> gunLine;

@@ -75,6 +75,19 @@ TEST(PlayerClasseShooting, AShotStopsAtTheFirstShootableAndDamagesOnlyAnEnemy) {
         EXPECT_NEAR(end.x, 0, 1e-4);
         EXPECT_NEAR(end.y, 1.2f, 1e-4);
         EXPECT_EQ(enemy.health->currentHealth, c.enemyHealth);
+
+        // The registry reads the hit record, by name, still after its target goes.
+        const engine::TypeInfo* type = engine::TypeRegistry::global().find("PlayerClasseShooting");
+        const engine::FieldInfo* field = type ? type->field("shootHit") : nullptr;
+        ASSERT_NE(field, nullptr);
+        const nlohmann::json hit = field->dump(type->self(*player.shooting));
+        EXPECT_EQ(hit["object"], c.crateHasLayer ? "Crate" : enemy.root->name()) << hit;
+        EXPECT_NEAR(hit["point"][2].get<float>(), c.hitZ, 0.06) << hit;
+        EXPECT_NEAR(hit["distance"].get<float>(), c.hitZ - 0.8f, 0.06) << hit;
+        EXPECT_NEAR(hit["normal"][2].get<float>(), -1, 0.1) << hit;
+        rig.w().destroy(c.crateHasLayer ? crate : *enemy.root);
+        rig.frame();
+        EXPECT_TRUE(field->dump(type->self(*player.shooting))["object"].is_null());
     }
 }
 
