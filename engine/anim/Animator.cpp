@@ -22,9 +22,11 @@ bool Animator::ready() {
     values_.clear();
     for (const AnimatorParameter& p : bound_->parameters) values_.push_back({p.b, p.i, p.f});
     if (!rig_.attached()) rig_.attach(object());
-    // Every state's clip is bound now, so a transition allocates nothing.
+    // Every state's clip is bound now, and the poses have room for every
+    // channel, so a transition first taken allocates nothing.
     for (const AnimatorState& s : bound_->states)
         if (s.clip) rig_.bind(*s.clip);
+    for (Pose* p : {&a_, &b_, &out_, &start_}) p->reserve(rig_.channelCount());
     enter(current_, bound_->defaultState);
     next_ = {};
     inTransition_ = false;

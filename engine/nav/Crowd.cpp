@@ -99,16 +99,10 @@ bool Crowd::setDestination(int agent, const Vec3& target) {
     if (!crowd_ || agent < 0 || agent >= crowd_->getAgentCount() ||
         !crowd_->getAgent(agent)->active)
         return false;
-    const dtNavMeshQuery* query = crowd_->getNavMeshQuery();
-    const dtQueryFilter* filter = crowd_->getFilter(0);
-    dtPolyRef ref = 0;
-    float onMesh[3];
-    if (dtStatusFailed(
-            query->findNearestPoly(&target.x, &mesh_.searchHalfExtents.x, filter, &ref, onMesh)) ||
-        ref == 0)
-        return false;
+    std::uint64_t ref = 0;
+    Vec3 wanted;
+    if (!snap(target, ref, wanted)) return false;
     Goal& goal = goals_[static_cast<std::size_t>(agent)];
-    const Vec3 wanted(onMesh[0], onMesh[1], onMesh[2]);
     // A goal that moved a little (one followed, sent each frame) slides the
     // end of the path along instead of planning it again.
     if (goal.moving && follow(agent, wanted)) {
@@ -122,7 +116,7 @@ bool Crowd::setDestination(int agent, const Vec3& target) {
         goal.target = wanted;
         return true;
     }
-    if (!crowd_->requestMoveTarget(agent, ref, onMesh)) return false;
+    if (!crowd_->requestMoveTarget(agent, static_cast<dtPolyRef>(ref), &wanted.x)) return false;
     avoid(agent, true);
     goal.target = wanted;
     goal.planned = wanted;
@@ -130,10 +124,26 @@ bool Crowd::setDestination(int agent, const Vec3& target) {
     return true;
 }
 
+bool Crowd::snap(const Vec3& target, std::uint64_t& ref, Vec3& onMesh) {
+    if (snapped_.ref == 0 || !(snapped_.target == target)) {
+        dtPolyRef found = 0;
+        float at[3];
+        if (dtStatusFailed(crowd_->getNavMeshQuery()->findNearestPoly(
+                &target.x, &mesh_.searchHalfExtents.x, crowd_->getFilter(0), &found, at)) ||
+            found == 0)
+            return false;
+        snapped_ = {target, Vec3(at[0], at[1], at[2]), found};
+    }
+    ref = snapped_.ref;
+    onMesh = snapped_.onMesh;
+    return true;
+}
+
 bool Crowd::follow(int agent, const Vec3& wanted) {
     dtCrowdAgent* a = crowd_->getEditableAgent(agent);
     const Goal& goal = goals_[static_cast<std::size_t>(agent)];
     if (a->targetState != DT_CROWDAGENT_TARGET_VALID || a->partial) return false;
+    if (wanted == goal.target) return true;  // where its path ends already
     const auto far = [](const Vec3& p, const Vec3& q, float d) {
         const float dx = p.x - q.x, dz = p.z - q.z;
         return dx * dx + dz * dz > d * d;

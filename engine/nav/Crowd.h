@@ -2,6 +2,7 @@
 // Many agents walking one NavMesh at once: each follows its own path to its
 // destination and steers around the others (Detour's crowd). The crowd keeps
 // a pointer to the mesh, which must outlive it.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -84,8 +85,17 @@ private:
     struct CrowdFree {
         void operator()(dtCrowd* c) const;
     };
+    // The point on the mesh nearest `target`; false when none is near. A
+    // crowd chasing one target asks for the same point many times a step.
+    bool snap(const Vec3& target, std::uint64_t& ref, Vec3& onMesh);
+
     const NavMesh& mesh_;
     std::unique_ptr<dtCrowd, CrowdFree> crowd_;
+    struct Snapped {
+        Vec3 target{0};
+        Vec3 onMesh{0};
+        std::uint64_t ref = 0;  // 0: none kept
+    } snapped_;
     std::vector<Goal> goals_;  // by agent id
     float maxAgentRadius_ = 0;
 };

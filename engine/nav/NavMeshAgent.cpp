@@ -10,33 +10,33 @@ namespace engine {
 void NavMeshAgent::SetDestination(Vec3 target) {
     destination = target;
     hasGoal_ = true;
-    if (auto* nav = world().system<NavSystem>()) nav->send(*this);
+    // Disabled it is in no crowd: the goal waits in `destination`.
+    if (nav_) nav_->send(*this);
 }
 
 bool NavMeshAgent::isOnNavMesh() const {
-    const NavSystem* nav = world().system<NavSystem>();
-    return crowdId_ >= 0 && nav && nav->crowd() && nav->crowd()->onMesh(crowdId_);
+    return crowdId_ >= 0 && nav_ && nav_->crowd() && nav_->crowd()->onMesh(crowdId_);
 }
 
 Vec3 NavMeshAgent::velocity() const {
-    const NavSystem* nav = world().system<NavSystem>();
-    if (crowdId_ < 0 || !nav || !nav->crowd()) return Vec3(0);
-    return nav->crowd()->velocity(crowdId_);
+    if (crowdId_ < 0 || !nav_ || !nav_->crowd()) return Vec3(0);
+    return nav_->crowd()->velocity(crowdId_);
 }
 
 float NavMeshAgent::remainingDistance() const {
-    const NavSystem* nav = world().system<NavSystem>();
-    if (crowdId_ < 0 || !nav || !nav->crowd()) return 0;
-    return nav->crowd()->remainingDistance(crowdId_);
+    if (crowdId_ < 0 || !nav_ || !nav_->crowd()) return 0;
+    return nav_->crowd()->remainingDistance(crowdId_);
 }
 
 void NavMeshAgent::onEnable() {
-    navigationOf(world()).add(*this);
+    nav_ = &navigationOf(world());
+    nav_->add(*this);
 }
 
 void NavMeshAgent::onDisable() {
     hasGoal_ = false;
     if (auto* nav = world().system<NavSystem>()) nav->remove(*this);
+    nav_ = nullptr;
 }
 
 void NavMeshAgent::reflect(TypeBuilder<NavMeshAgent>& b) {

@@ -52,6 +52,9 @@ private:
     bool hasGoal_ = false;  // sent somewhere since it last joined
     Vec3 sent_{0};          // the destination the crowd was last given
     bool idleLogged_ = false;
+    // The world's navigation while enabled: looked up once, not per call
+    // (each enemy sends its goal every frame).
+    NavSystem* nav_ = nullptr;
 };
 
 }  // namespace engine

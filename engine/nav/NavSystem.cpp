@@ -335,20 +335,24 @@ bool NavSystem::join(Entry& e) {
 
 void NavSystem::walk(Entry& e, float dtSeconds) {
     NavMeshAgent& a = *e.agent;
+    Object& o = a.object();
     const int id = a.crowdId_;
-    // A standing agent leaves its object's transform (and its colliders) alone.
-    if (const Vec3 p = crowd_->position(id); p != a.object().position()) a.object().setPosition(p);
-    if (!a.updateRotation) return;
+    // The turn is worked out first, while the object's world pose is still
+    // the one cached: moving it first would have it computed twice.
     const Vec3 v = crowd_->velocity(id);
-    if (v.x * v.x + v.z * v.z < 1e-6f) return;
-    // Yaw only, turned toward the heading by at most the turn rate.
-    const Vec3 f = a.object().forward();
-    const float degrees = 180.0f / 3.14159265f;
-    const float now = std::atan2(f.x, f.z) * degrees, want = std::atan2(v.x, v.z) * degrees;
-    float delta = std::remainder(want - now, 360.0f);
-    const float most = a.angularSpeed * dtSeconds;
-    delta = std::clamp(delta, -most, most);
-    a.object().setRotation(axisTurn(1, now + delta));
+    const bool turns = a.updateRotation && v.x * v.x + v.z * v.z >= 1e-6f;
+    float yaw = 0;
+    if (turns) {
+        // Yaw only, turned toward the heading by at most the turn rate.
+        const Vec3 f = o.forward();
+        const float degrees = 180.0f / 3.14159265f;
+        const float now = std::atan2(f.x, f.z) * degrees, want = std::atan2(v.x, v.z) * degrees;
+        const float most = a.angularSpeed * dtSeconds;
+        yaw = now + std::clamp(std::remainder(want - now, 360.0f), -most, most);
+    }
+    // A standing agent leaves its object's transform (and its colliders) alone.
+    if (const Vec3 p = crowd_->position(id); p != o.position()) o.setPosition(p);
+    if (turns) o.setRotation(axisTurn(1, yaw));
 }
 
 void NavSystem::animationStep(World& world) {

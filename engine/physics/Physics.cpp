@@ -1,8 +1,10 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
@@ -330,6 +332,34 @@ struct Physics::Impl {
     };
     std::vector<Event> events;
 
+    // Bit b of apart[a]: layers a and b are not paired.
+    std::array<uint32_t, 32> apart{};
+    bool anyApart = false;
+    static uint32_t layerBit(const Collider& c) {
+        const int layer = c.object().layer();
+        return layer >= 0 && layer < 32 ? 1u << layer : 0;
+    }
+    bool keptApart(const Collider& a, const Collider& b) const {
+        const int layer = a.object().layer();
+        return anyApart && layer >= 0 && layer < 32 &&
+               (apart[static_cast<size_t>(layer)] & layerBit(b));
+    }
+    // Bullet's broadphase asks before it pairs two proxies.
+    struct PairFilter : btOverlapFilterCallback {
+        const Impl* impl = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+            if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+                !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+                return false;
+            if (!impl->anyApart) return true;
+            const auto* ba = static_cast<const Body*>(
+                static_cast<const btCollisionObject*>(a->m_clientObject)->getUserPointer());
+            const auto* bb = static_cast<const Body*>(
+                static_cast<const btCollisionObject*>(b->m_clientObject)->getUserPointer());
+            return !ba || !bb || !impl->keptApart(*ba->collider, *bb->collider);
+        }
+    } filter;
+
     // A magnet zone sweeping a row of coins, doubled for the events; the
     // pair lists trade places each step, so both get the room.
     Impl() {
@@ -454,14 +484,8 @@ std::unique_ptr<Physics::Impl> makeImpl() {
 }  // namespace
 
 Physics::Physics() : impl_(makeImpl()) {
-    struct Filter : btOverlapFilterCallback {
-        bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
-            return (a->m_collisionFilterGroup & b->m_collisionFilterMask) &&
-                   (b->m_collisionFilterGroup & a->m_collisionFilterMask);
-        }
-    };
-    static Filter filter;
-    impl_->world.getPairCache()->setOverlapFilterCallback(&filter);
+    impl_->filter.impl = impl_.get();
+    impl_->world.getPairCache()->setOverlapFilterCallback(&impl_->filter);
     // Each step's sync moves the bounds of what moved; Bullet then refreshes
     // only the movers' (the active bodies), not every parked copy's (see
     // BroadphaseStages.h).
@@ -479,6 +503,43 @@ Physics& physicsOf(World& world) {
     if (auto* p = world.system<Physics>()) return *p;
     world.addSystem(std::make_unique<Physics>());
     return *world.system<Physics>();
+}
+
+void Physics::setLayersPaired(int a, int b, bool paired) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32 || layersPaired(a, b) == paired) return;
+    Impl& m = *impl_;
+    for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+        const uint32_t bit = 1u << y;
+        uint32_t& row = m.apart[static_cast<size_t>(x)];
+        row = paired ? row & ~bit : row | bit;
+    }
+    m.anyApart = std::any_of(m.apart.begin(), m.apart.end(), [](uint32_t r) { return r != 0; });
+    if (!paired) return;  // the step drops such pairs from then on
+    // Bullet pairs bounds as they begin to overlap; those already overlapping
+    // are paired here.
+    struct Meet : btBroadphaseAabbCallback {
+        btOverlappingPairCache* cache;
+        btBroadphaseProxy* self;
+        bool process(const btBroadphaseProxy* other) override {
+            if (other != self)
+                cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(other));
+            return true;
+        }
+    };
+    const uint32_t layers = (1u << a) | (1u << b);
+    for (const auto& body : m.bodies) {
+        btBroadphaseProxy* proxy = body->object.getBroadphaseHandle();
+        if (!proxy || !(Impl::layerBit(*body->collider) & layers)) continue;
+        Meet meet;
+        meet.cache = m.world.getPairCache();
+        meet.self = proxy;
+        m.broadphase.aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, meet);
+    }
+}
+
+bool Physics::layersPaired(int a, int b) const {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return true;
+    return !(impl_->apart[static_cast<size_t>(a)] & (1u << b));
 }
 
 size_t Physics::colliderCount() const {
@@ -586,6 +647,7 @@ void Physics::physicsStep(World& /*world*/) {
         auto* bb = static_cast<Body*>(pm->getBody1()->getUserPointer());
         if (!ba || !bb) continue;
         if (!ba->collider->isTrigger && !bb->collider->isTrigger) continue;
+        if (m.keptApart(*ba->collider, *bb->collider)) continue;  // parted since they paired
         // The parts of one mover (a runner and its own zones) do not meet.
         if (ba->collider->isMover && bb->collider->isMover && ba->moverRoot == bb->moverRoot)
             continue;

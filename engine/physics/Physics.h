@@ -45,6 +45,15 @@ public:
     size_t overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
                          std::vector<Collider*>& out, bool hitTriggers = false);
 
+    // Whether colliders on layers `a` and `b` (0 to 31) are paired: by default
+    // every two layers are. Layers kept apart raise no trigger events with each
+    // other (rays, overlap queries and the character mover still meet them):
+    // a crowd whose parts nobody listens to for each other costs nothing to
+    // pair. Pairs overlapping when two layers are parted leave in the next
+    // step; ones joined again pair in the next step where they overlap.
+    void setLayersPaired(int a, int b, bool paired);
+    bool layersPaired(int a, int b) const;
+
     // The colliders in the collision world: those enabled on active objects.
     size_t colliderCount() const;
     // One of them, `index` below colliderCount(), in no particular order (for

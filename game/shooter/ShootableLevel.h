@@ -4,6 +4,10 @@
 // it wakes, so shots stop at them rather than pass through to an enemy
 // behind. Only the layer changes: they block movers and shape the
 // navigation mesh as before.
+//
+// While it lives, what is on "Shootable" (the level, the enemies) is not
+// paired with itself or with "Ground": only the player's touch is listened
+// for, so a crowd pressed together would only cost pairs nobody reads.
 #include "engine/core/Component.h"
 #include "engine/core/Handle.h"
 #include "engine/core/Object.h"
@@ -16,6 +20,7 @@ public:
     engine::Ref<engine::Object> level;
 
     void awake() override;
+    void onDestroy() override;
 
     static void reflect(engine::TypeBuilder<ShootableLevel>& b);
 };

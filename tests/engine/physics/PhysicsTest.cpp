@@ -152,6 +152,33 @@ TEST(Triggers, AColliderDisabledInsideLeavesSilentlyAndEntersAgainWhenEnabled) {
     EXPECT_EQ(rRec.events.size(), 2u);
 }
 
+TEST(Triggers, LayersKeptApartRaiseNoEventsWithEachOtherAndMeetAgainWhereTheyOverlap) {
+    World w;
+    Physics& p = physicsOf(w);
+    p.setLayersPaired(9, 9, false);
+    EXPECT_FALSE(p.layersPaired(9, 9));
+    EXPECT_TRUE(p.layersPaired(9, 0));
+    // Two kinematic bodies on layer 9 and one on layer 0, all overlapping.
+    auto body = [&](const std::string& name, Vec3 at, bool trigger, int layer) -> Object& {
+        Object& o = box(w, name, at, Vec3(1), trigger);
+        o.setLayer(layer);
+        o.addComponent<Rigidbody>();
+        return o;
+    };
+    auto& rec = body("A", {0, 0, 0}, true, 9).addComponent<Recorder>();
+    body("B", {0, 0, 0.5f}, false, 9);
+    body("C", {0.5f, 0, 0}, false, 0);
+    w.step(kDt);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"enter C"}));
+    // Nothing moves: joined again, they meet in the next step; parted, they leave.
+    p.setLayersPaired(9, 9, true);
+    w.step(kDt);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"enter C", "enter B"}));
+    p.setLayersPaired(9, 9, false);
+    w.step(kDt);
+    EXPECT_EQ(rec.events, (std::vector<std::string>{"enter C", "enter B", "exit B"}));
+}
+
 TEST(CharacterMover, FallsLandsAndRuns) {
     World w;
     box(w, "Ground", {0, -0.5f, 0}, {10, 1, 100}, false);
