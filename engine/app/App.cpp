@@ -125,6 +125,7 @@ int runWindow(Session& s) {
     // Declared after the window: it goes first, while the GL context is current.
     RendererOptions ro;
     ro.quality = qualitySetting(*s.world);
+    ro.swapWaits = window->onDisplay();
     std::unique_ptr<Renderer> renderer = Renderer::create(&error, ro);
     if (!renderer) {
         std::fprintf(stderr, "lanerunner: cannot draw: %s\n", error.c_str());

@@ -136,6 +136,9 @@ public:
     // Desktop fullscreen on or off; a failure is logged and leaves the window as is.
     void setFullscreen(bool on);
     bool fullscreen() const;
+    // True when the swap shows the frame on a display (it waits for the frame
+    // to be finished on a software rasteriser); false for SDL's offscreen driver.
+    bool onDisplay() const { return !offscreen_; }
     // Swap interval 1 or 0; a driver that refuses leaves the frames unpaced by the display.
     void setVsync(bool on);
     // Keeps SDL's video subsystem and the GL driver loaded until the process

@@ -43,6 +43,10 @@ constexpr GLint kTextureUnit = 0, kShadowUnit = 1, kLightMapUnit = 2;
 // GPU copies unused for this many frames are freed (their asset may be gone).
 constexpr uint64_t kEvictAfterFrames = 600;
 constexpr uint64_t kSweepEveryFrames = 120;
+// Where a swap waits for the whole frame, the colour pass goes to the driver
+// in parts of this many triangles (RendererOptions::swapWaits): measured
+// under Xvfb, a part costs its tiles' loads and stores, fewer parts overlap less.
+constexpr size_t kFlushTriangles = 8000;
 // How far a shadow may fall from its caster, metres (a tall building's in a
 // low sun).
 constexpr float kShadowCastLength = 60;
@@ -182,6 +186,7 @@ struct ParticleInstance {
 struct Renderer::Impl {
     bool es = false;
     RendererOptions options;
+    bool softwareRaster = false;
     RenderStats stats;
     OverlayPass* overlay = nullptr;
     uint64_t frame = 0;
@@ -343,6 +348,7 @@ bool Renderer::Impl::init(std::string* error) {
     if (!sky.build(es, shaders::skyVertex, shaders::skyFragment, "sky", error)) return false;
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     glRenderer = name ? name : "";
+    softwareRaster = isSoftwareRasterizer(glRenderer);
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     if (options.samples < 0) {
@@ -1135,6 +1141,10 @@ void Renderer::Impl::drawSky(const CameraView& v) {
 }
 
 void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool shadowPass) {
+    // Handed to the driver in parts when its swap waits for the whole frame.
+    const size_t flushEvery =
+        shadowPass || !options.swapWaits || !softwareRaster ? 0 : kFlushTriangles;
+    size_t pending = 0;
     const Material* current = nullptr;
     Program* program = nullptr;
     for (const DrawBatch& b : batches) {
@@ -1192,6 +1202,11 @@ void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool sha
         glFrontFace(b.mirrored ? GL_CCW : GL_CW);
         glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(b.instanceCount));
+        pending += static_cast<size_t>(g.indexCount) / 3 * b.instanceCount;
+        if (flushEvery > 0 && pending >= flushEvery) {
+            glFlush();
+            pending = 0;
+        }
         if (shadowPass) {
             ++stats.shadowDrawCalls;
         } else {

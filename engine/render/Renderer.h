@@ -66,6 +66,12 @@ struct RendererOptions {
     // (RenderWorld::quality); Auto resolves by GL_RENDERER. The Fast tier
     // never multisamples.
     RenderQuality quality = RenderQuality::High;
+    // The target is shown by a swap that waits until the frame is filled in
+    // (GLX on a software rasteriser, under Xvfb say), so the driver's threads
+    // cannot fill one frame while the next is set up. On a software rasteriser
+    // the colour pass is then handed over every 8,000 triangles or so, and
+    // they fill the first part while the rest is set up.
+    bool swapWaits = false;
 };
 
 // What the last render() did (for tests and benchmarks).

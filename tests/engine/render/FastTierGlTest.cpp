@@ -222,6 +222,33 @@ double changedShare(const Frame& a, const Frame& b) {
 }
 }  // namespace
 
+// Where the swap waits for the whole frame the colour pass reaches a software
+// rasteriser in parts; a part drawn after another still meets its depths and
+// its shadows, so the picture is the one drawn in one go, to the byte.
+TEST_P(FastTierGl, AColourPassHandedOverInPartsDrawsTheSamePicture) {
+    Street s;
+    Material blue = colored(0.2f, 0.3f, 0.8f);
+    // About 23,000 triangles in three batches, more than one part each; the near
+    // ones hide the far ones.
+    for (int i = 0; i < 80; ++i) {
+        const Primitive shape = i % 4 == 3 ? Primitive::Cylinder : Primitive::Sphere;
+        s.mesh(shape, {float(i % 5) - 2, 0.6f + 0.1f * float(i % 3), 1.0f + 0.25f * float(i)},
+               i % 2 ? &s.red : &blue, {0.9f, 1.2f, 0.9f}, "Crowd");
+    }
+    const Frame whole = draw(s, 12);
+    RendererOptions o;
+    o.quality = RenderQuality::Fast;
+    o.swapWaits = true;
+    renderer.reset();
+    renderer = Renderer::create(&why, o);
+    ASSERT_NE(renderer, nullptr) << why;
+    for (int i = 0; i < 12; ++i) s.ball->setPosition(s.ball->position() - Vec3(0, 0, 0.01f));
+    const Frame parts = draw(s, 12);
+    EXPECT_GE(whole.stats.instances, 40);
+    EXPECT_EQ(parts.stats.batches, whole.stats.batches);
+    EXPECT_TRUE(parts.rgba == whole.rgba) << "changed share " << changedShare(whole, parts);
+}
+
 TEST_P(FastTierGl, ASquareFloorBakesWhatStandsOnItAndFlattensWhatWalks) {
     Arena a;
     walk(a, 12);
