@@ -729,6 +729,40 @@ struct SweepResult {
     Vec3 point{0};
 };
 
+// An upright capsule cast in a straight line: its segment's ends at the start
+// and at the end of the cast, and its radius.
+struct CapsuleCast {
+    Vec3 ends[4];
+    float radius;
+};
+
+// How far apart a cast capsule and a box stay all along the cast, at the least
+// (0 when they may meet): the widest gap between the two along one of the
+// box's own axes. Bullet's box lies within its full half extents, and its
+// convex cast only reports a surface it comes within a thousandth of a unit
+// of, so a box that stays clear by more than that is never met.
+float clearance(const CapsuleCast& cast, const btBoxShape& box, const btTransform& at) {
+    const Vec3 center = glmOf(at.getOrigin());
+    const Vec3 half = glmOf(box.getHalfExtentsWithMargin());
+    float gap = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 axis = glmOf(at.getBasis().getColumn(i));
+        const float c = glm::dot(center, axis);
+        float lo = glm::dot(cast.ends[0], axis), hi = lo;
+        for (int k = 1; k < 4; ++k) {
+            const float p = glm::dot(cast.ends[k], axis);
+            lo = std::min(lo, p);
+            hi = std::max(hi, p);
+        }
+        gap =
+            std::max({gap, (lo - cast.radius) - (c + half[i]), (c - half[i]) - (hi + cast.radius)});
+    }
+    return gap;
+}
+
+// Well above that thousandth, and above what the float sums here may be off by.
+constexpr float kSurelyClear = 0.01f;
+
 }  // namespace
 
 int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
@@ -764,14 +798,21 @@ int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
         const float total = back + len + skin;
         const Vec3 to = start + dir * total;
         struct Callback : btCollisionWorld::ClosestConvexResultCallback {
-            Callback(const btVector3& f, const btVector3& t, const Blocks& b)
-                : ClosestConvexResultCallback(f, t), filter(b) {
+            Callback(const btVector3& f, const btVector3& t, const Blocks& b, const CapsuleCast& c)
+                : ClosestConvexResultCallback(f, t), filter(b), cast(c) {
                 m_collisionFilterGroup = kQueryGroup;
                 m_collisionFilterMask = kStaticGroup | kMoverGroup;
             }
             bool needsCollision(btBroadphaseProxy* proxy) const override {
-                return filter(static_cast<btCollisionObject*>(proxy->m_clientObject)) &&
-                       ClosestConvexResultCallback::needsCollision(proxy);
+                const auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (!filter(o) || !ClosestConvexResultCallback::needsCollision(proxy)) return false;
+                // A box the cast stays well clear of (the ground under a run
+                // along it, the road's other pieces) would cost Bullet a
+                // distance search to find no hit.
+                const btCollisionShape* s = o->getCollisionShape();
+                return s->getShapeType() != BOX_SHAPE_PROXYTYPE ||
+                       clearance(cast, *static_cast<const btBoxShape*>(s),
+                                 o->getWorldTransform()) <= kSurelyClear;
             }
             btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res,
                                      bool normalInWorld) override {
@@ -784,7 +825,12 @@ int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
                 return ClosestConvexResultCallback::addSingleResult(res, normalInWorld);
             }
             const Blocks& filter;
-        } cb(bt(start), bt(to), blocks);
+            const CapsuleCast& cast;
+        };
+        const Vec3 along(0, capsule.getHalfHeight(), 0);
+        const CapsuleCast cast{{start - along, start + along, to - along, to + along},
+                               capsule.getRadius()};
+        Callback cb(bt(start), bt(to), blocks, cast);
         btTransform tf(upright, bt(start)), tt(upright, bt(to));
         m.world.convexSweepTest(&capsule, tf, tt, cb, 0);
         if (cb.hasHit()) {
