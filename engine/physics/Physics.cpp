@@ -760,8 +760,9 @@ float clearance(const CapsuleCast& cast, const btBoxShape& box, const btTransfor
     return gap;
 }
 
-// Well above that thousandth, and above what the float sums here may be off by.
-constexpr float kSurelyClear = 0.01f;
+// That thousandth and as much again, far above what the float sums on either
+// side may be off by: a runner resting on the road stands about 0.003 above it.
+constexpr float kSurelyClear = 0.002f;
 
 }  // namespace
 
