@@ -1,8 +1,12 @@
 #include "engine/physics/Physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
@@ -69,11 +73,39 @@ ShapeKey keyOf(const Collider& c, Collider::Shape shape, const Vec3& scale) {
     return k;
 }
 
-// keyOf(c, shape, c.syncedScale) == key, without making the key: the scale
-// part holds by itself, as sync stores both.
-bool sameFields(const Collider& c, Collider::Shape shape, const ShapeKey& key) {
-    if (!(c.center == key.center) || c.isTrigger != key.trigger || !(c.syncedScale == key.scale))
-        return false;
+// The fields of `c` bit for bit those the key was made from.
+bool sameBits(const Collider& c, Collider::Shape shape, const ShapeKey& key) {
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    auto differ = [&](const Vec3& a, const Vec3& b) {
+        return (bits(a.x) ^ bits(b.x)) | (bits(a.y) ^ bits(b.y)) | (bits(a.z) ^ bits(b.z));
+    };
+    uint32_t d = differ(c.center, key.center) | static_cast<uint32_t>(c.isTrigger != key.trigger);
+    switch (shape) {
+        case Collider::Shape::Box:
+            d |= differ(static_cast<const BoxCollider&>(c).size, key.dims);
+            break;
+        case Collider::Shape::Sphere:
+            d |= bits(static_cast<const SphereCollider&>(c).radius) ^ bits(key.dims.x);
+            break;
+        case Collider::Shape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            d |= (bits(cap.radius) ^ bits(key.dims.x)) | (bits(cap.height) ^ bits(key.dims.y)) |
+                 (bits(static_cast<float>(cap.direction)) ^ bits(key.dims.z));
+            break;
+        }
+    }
+    return d == 0;
+}
+
+// keyOf(c, shape, c.syncedScale) == key, without making the key. Sync stores
+// the scale in both, so their parts match unless it is not a number; `plain`
+// (kept by sync) says no part of the key is one. Then equal bits are equal
+// fields, which a few integer compares tell; a 0 that turned -0 takes the
+// compare field by field.
+bool sameFields(const Collider& c, Collider::Shape shape, const ShapeKey& key, bool plain) {
+    if (!plain) return false;
+    if (sameBits(c, shape, key)) return true;
+    if (!(c.center == key.center) || c.isTrigger != key.trigger) return false;
     switch (shape) {
         case Collider::Shape::Box:
             return static_cast<const BoxCollider&>(c).size == key.dims;
@@ -111,6 +143,7 @@ struct Watch {
     Collider::Shape kind;
     bool built = false;  // the shape exists
     bool moved = false;  // its object moved since the last sync of every body
+    bool plain = false;  // key == key: no part of it is NaN
 };
 
 // Solid colliders outside a mover's own hierarchy block it.
@@ -334,6 +367,7 @@ struct Physics::Impl {
     // pair lists trade places each step, so both get the room.
     Impl() {
         events.reserve(256);
+        colliderTypes.reserve(64);
         for (auto* pairs : {&overlapping, &current}) pairs->reserve(128);
         currentKeys.reserve(128);
         overlappingKeys.reserve(128);
@@ -394,11 +428,23 @@ struct Physics::Impl {
     // Brings every body up to date, in the order of the bodies (the order in
     // which their bounds move matters to the broadphase). Only the objects that
     // moved are looked at; the others' colliders are checked for changed fields.
+    // Whether components of a type are colliders, as dynamic_cast would say,
+    // for the types met on moved objects: the same few each step.
+    std::vector<std::pair<const std::type_info*, bool>> colliderTypes;
+    Collider* asCollider(Component& c) {
+        const std::type_info* type = &typeid(c);
+        for (const auto& [t, is] : colliderTypes)
+            if (t == type) return is ? static_cast<Collider*>(&c) : nullptr;
+        auto* collider = dynamic_cast<Collider*>(&c);
+        colliderTypes.emplace_back(type, collider != nullptr);
+        return collider;
+    }
+
     void syncAll() {
         if (world_) world_->takeMovedObjects(moved);
         for (Object* o : moved)
             for (size_t i = 0; i < o->componentCount(); ++i)
-                if (auto* c = dynamic_cast<Collider*>(&o->component(i)); c && c->physicsBody)
+                if (auto* c = asCollider(o->component(i)); c && c->physicsBody)
                     watch[bodyOf(*c)->index].moved = true;
         // Mostly colliders that are not in cache: fetch them ahead.
         constexpr size_t kAhead = 8;
@@ -410,7 +456,8 @@ struct Physics::Impl {
                 __builtin_prefetch(ahead + 64);
             }
             Watch& w = watch[i];
-            if (w.moved || !w.built || !sameFields(*w.collider, w.kind, w.key)) sync(*bodies[i]);
+            if (w.moved || !w.built || !sameFields(*w.collider, w.kind, w.key, w.plain))
+                sync(*bodies[i]);
             w.moved = false;
         }
     }
@@ -435,6 +482,7 @@ struct Physics::Impl {
             b.object.setCollisionFlags(flags);
             w.key = key;
             w.built = true;
+            w.plain = key == key;
             c.syncedScale = key.scale;
         }
         b.object.setWorldTransform(worldTransform(c));
