@@ -425,9 +425,6 @@ struct Physics::Impl {
     World* world_ = nullptr;
     std::vector<Object*> moved;
 
-    // Brings every body up to date, in the order of the bodies (the order in
-    // which their bounds move matters to the broadphase). Only the objects that
-    // moved are looked at; the others' colliders are checked for changed fields.
     // Whether components of a type are colliders, as dynamic_cast would say,
     // for the types met on moved objects: the same few each step.
     std::vector<std::pair<const std::type_info*, bool>> colliderTypes;
@@ -440,20 +437,25 @@ struct Physics::Impl {
         return collider;
     }
 
+    // Brings every body up to date, in the order of the bodies (the order in
+    // which their bounds move matters to the broadphase). Only the objects that
+    // moved are looked at; the others' colliders are checked for changed fields.
     void syncAll() {
         if (world_) world_->takeMovedObjects(moved);
         for (Object* o : moved)
             for (size_t i = 0; i < o->componentCount(); ++i)
                 if (auto* c = asCollider(o->component(i)); c && c->physicsBody)
                     watch[bodyOf(*c)->index].moved = true;
-        // Mostly colliders that are not in cache: fetch them ahead.
+        // Mostly colliders that are not in cache: fetch the fields checked
+        // (isTrigger on to the shape's own, under 32 bytes) ahead.
         constexpr size_t kAhead = 8;
         const size_t n = watch.size();
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n) {
-                const auto* ahead = reinterpret_cast<const char*>(watch[i + kAhead].collider);
+                const auto* ahead =
+                    reinterpret_cast<const char*>(&watch[i + kAhead].collider->isTrigger);
                 __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 31);
             }
             Watch& w = watch[i];
             if (w.moved || !w.built || !sameFields(*w.collider, w.kind, w.key, w.plain))
