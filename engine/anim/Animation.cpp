@@ -208,9 +208,12 @@ void Animation::advance(AnimationState& s, float dt) {
     const double from = s.head_.time;
     double to = from + static_cast<double>(dt) * s.speed;
     if (!c.loops()) to = std::clamp(to, 0.0, static_cast<double>(c.length));
-    scratch_.clear();
-    eventsPassed(c, from, to, s.head_.atStart, scratch_);
-    for (const AnimationEvent* e : scratch_) passed_.emplace_back(&c, e);
+    // Most clips raise no events (a coin's spin): they pass none.
+    if (!c.events.empty()) {
+        scratch_.clear();
+        eventsPassed(c, from, to, s.head_.atStart, scratch_);
+        for (const AnimationEvent* e : scratch_) passed_.emplace_back(&c, e);
+    }
     s.head_.time = to;
     s.head_.atStart = false;
     if (c.wrapMode == WrapMode::Once && (s.speed >= 0 ? to >= c.length : to <= 0)) s.ended_ = true;

@@ -62,9 +62,14 @@ Quat AnimationCurve::sampleRotation(float t, Vec3& euler) const {
     // An angle the two keys share comes out of the blend as that angle plus 0.
     const KeyTurns& from = turns[at - 1];
     auto held = [](float a, float b) { return a == b && std::isfinite(a); };
-    const Quat y = held(ka.value.y, kb.value.y) ? from.about[1] : axisTurn(1, euler.y);
-    const Quat x = held(ka.value.x, kb.value.x) ? from.about[0] : axisTurn(0, euler.x);
-    const Quat z = held(ka.value.z, kb.value.z) ? from.about[2] : axisTurn(2, euler.z);
+    // axisTurn's own sum, made here without the call: most samples turn one
+    // angle (a coin's spin).
+    auto turn = [](const Vec3& axis, float degrees) {
+        return glm::angleAxis(glm::radians(degrees), axis);
+    };
+    const Quat y = held(ka.value.y, kb.value.y) ? from.about[1] : turn({0, 1, 0}, euler.y);
+    const Quat x = held(ka.value.x, kb.value.x) ? from.about[0] : turn({1, 0, 0}, euler.x);
+    const Quat z = held(ka.value.z, kb.value.z) ? from.about[2] : turn({0, 0, 1}, euler.z);
     return y * x * z;
 }
 

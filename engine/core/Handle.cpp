@@ -23,6 +23,7 @@ HandleId HandleTable::acquire(Handled* target) {
         index = static_cast<uint32_t>(s.size());
         s.emplace_back();
         f.reserve(s.capacity());  // so that release never allocates
+        view_ = {s.data(), s.size()};
     }
     s[index].target = target;
     return {index, s[index].generation};

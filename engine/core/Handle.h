@@ -2,6 +2,7 @@
 // Weak handles. Every scene object and component registers in one process-wide
 // table of slots; a handle is (slot, generation) and reads empty once its target
 // has been destroyed, so no reference across objects can dangle.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,8 +21,8 @@ public:
     static HandleId acquire(Handled* target);
     static void release(HandleId id);
     static Handled* resolve(HandleId id) {
-        if (id.slot == 0 || id.slot >= slots().size()) return nullptr;
-        const Slot& s = slots()[id.slot];
+        if (id.slot == 0 || id.slot >= view_.size) return nullptr;
+        const Slot& s = view_.slots[id.slot];
         return s.generation == id.generation ? s.target : nullptr;
     }
 
@@ -32,6 +33,14 @@ private:
     };
     static std::vector<Slot>& slots();
     static std::vector<uint32_t>& freeSlots();
+    // The slots as resolve reads them, inline (every Ref's read goes through
+    // it): set again whenever the table grows. Empty until then, which
+    // static initialisation alone makes so.
+    struct View {
+        const Slot* slots;
+        size_t size;
+    };
+    static inline View view_{nullptr, 0};
 };
 
 // Base of everything a handle can point at (scene objects and components).

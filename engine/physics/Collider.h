@@ -15,13 +15,12 @@ public:
     enum class Shape { Box, Sphere, Capsule };
     virtual Shape shape() const = 0;
 
-    bool isTrigger = false;
-    Vec3 center{0};  // local offset of the shape from the object's origin
-
     void onEnable() override;
     void onDisable() override;
 
-    // Physics bookkeeping: the shape's slot in the collision world.
+    // Physics bookkeeping: the shape's slot in the collision world. It comes
+    // first so that the fields below lie next to each shape's own: each step
+    // checks those of every collider, and reads them in one go.
     void* physicsBody = nullptr;
     uint64_t syncedStamp = ~0ull;
     Vec3 syncedScale{0};
@@ -30,6 +29,11 @@ public:
 protected:
     Physics* physics_ = nullptr;
 
+public:
+    bool isTrigger = false;
+    Vec3 center{0};  // local offset of the shape from the object's origin
+
+protected:
     template <class T>
     static void reflectCollider(TypeBuilder<T>& b) {
         b.template field<bool>("isTrigger", &T::isTrigger);

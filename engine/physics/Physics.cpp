@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -71,11 +74,39 @@ ShapeKey keyOf(const Collider& c, Collider::Shape shape, const Vec3& scale) {
     return k;
 }
 
-// keyOf(c, shape, c.syncedScale) == key, without making the key: the scale
-// part holds by itself, as sync stores both.
-bool sameFields(const Collider& c, Collider::Shape shape, const ShapeKey& key) {
-    if (!(c.center == key.center) || c.isTrigger != key.trigger || !(c.syncedScale == key.scale))
-        return false;
+// The fields of `c` bit for bit those the key was made from.
+bool sameBits(const Collider& c, Collider::Shape shape, const ShapeKey& key) {
+    auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+    auto differ = [&](const Vec3& a, const Vec3& b) {
+        return (bits(a.x) ^ bits(b.x)) | (bits(a.y) ^ bits(b.y)) | (bits(a.z) ^ bits(b.z));
+    };
+    uint32_t d = differ(c.center, key.center) | static_cast<uint32_t>(c.isTrigger != key.trigger);
+    switch (shape) {
+        case Collider::Shape::Box:
+            d |= differ(static_cast<const BoxCollider&>(c).size, key.dims);
+            break;
+        case Collider::Shape::Sphere:
+            d |= bits(static_cast<const SphereCollider&>(c).radius) ^ bits(key.dims.x);
+            break;
+        case Collider::Shape::Capsule: {
+            const auto& cap = static_cast<const CapsuleCollider&>(c);
+            d |= (bits(cap.radius) ^ bits(key.dims.x)) | (bits(cap.height) ^ bits(key.dims.y)) |
+                 (bits(static_cast<float>(cap.direction)) ^ bits(key.dims.z));
+            break;
+        }
+    }
+    return d == 0;
+}
+
+// keyOf(c, shape, c.syncedScale) == key, without making the key. Sync stores
+// the scale in both, so their parts match unless it is not a number; `plain`
+// (kept by sync) says no part of the key is one. Then equal bits are equal
+// fields, which a few integer compares tell; a 0 that turned -0 takes the
+// compare field by field.
+bool sameFields(const Collider& c, Collider::Shape shape, const ShapeKey& key, bool plain) {
+    if (!plain) return false;
+    if (sameBits(c, shape, key)) return true;
+    if (!(c.center == key.center) || c.isTrigger != key.trigger) return false;
     switch (shape) {
         case Collider::Shape::Box:
             return static_cast<const BoxCollider&>(c).size == key.dims;
@@ -113,6 +144,7 @@ struct Watch {
     Collider::Shape kind;
     bool built = false;  // the shape exists
     bool moved = false;  // its object moved since the last sync of every body
+    bool plain = false;  // key == key: no part of it is NaN
 };
 
 // Solid colliders outside a mover's own hierarchy block it.
@@ -364,6 +396,7 @@ struct Physics::Impl {
     // pair lists trade places each step, so both get the room.
     Impl() {
         events.reserve(256);
+        colliderTypes.reserve(64);
         for (auto* pairs : {&overlapping, &current}) pairs->reserve(128);
         currentKeys.reserve(128);
         overlappingKeys.reserve(128);
@@ -421,6 +454,18 @@ struct Physics::Impl {
     World* world_ = nullptr;
     std::vector<Object*> moved;
 
+    // Whether components of a type are colliders, as dynamic_cast would say,
+    // for the types met on moved objects: the same few each step.
+    std::vector<std::pair<const std::type_info*, bool>> colliderTypes;
+    Collider* asCollider(Component& c) {
+        const std::type_info* type = &typeid(c);
+        for (const auto& [t, is] : colliderTypes)
+            if (t == type) return is ? static_cast<Collider*>(&c) : nullptr;
+        auto* collider = dynamic_cast<Collider*>(&c);
+        colliderTypes.emplace_back(type, collider != nullptr);
+        return collider;
+    }
+
     // Brings every body up to date, in the order of the bodies (the order in
     // which their bounds move matters to the broadphase). Only the objects that
     // moved are looked at; the others' colliders are checked for changed fields.
@@ -428,19 +473,22 @@ struct Physics::Impl {
         if (world_) world_->takeMovedObjects(moved);
         for (Object* o : moved)
             for (size_t i = 0; i < o->componentCount(); ++i)
-                if (auto* c = dynamic_cast<Collider*>(&o->component(i)); c && c->physicsBody)
+                if (auto* c = asCollider(o->component(i)); c && c->physicsBody)
                     watch[bodyOf(*c)->index].moved = true;
-        // Mostly colliders that are not in cache: fetch them ahead.
+        // Mostly colliders that are not in cache: fetch the fields checked
+        // (isTrigger on to the shape's own, under 32 bytes) ahead.
         constexpr size_t kAhead = 8;
         const size_t n = watch.size();
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n) {
-                const auto* ahead = reinterpret_cast<const char*>(watch[i + kAhead].collider);
+                const auto* ahead =
+                    reinterpret_cast<const char*>(&watch[i + kAhead].collider->isTrigger);
                 __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 31);
             }
             Watch& w = watch[i];
-            if (w.moved || !w.built || !sameFields(*w.collider, w.kind, w.key)) sync(*bodies[i]);
+            if (w.moved || !w.built || !sameFields(*w.collider, w.kind, w.key, w.plain))
+                sync(*bodies[i]);
             w.moved = false;
         }
     }
@@ -465,6 +513,7 @@ struct Physics::Impl {
             b.object.setCollisionFlags(flags);
             w.key = key;
             w.built = true;
+            w.plain = key == key;
             c.syncedScale = key.scale;
         }
         b.object.setWorldTransform(worldTransform(c));
@@ -791,6 +840,41 @@ struct SweepResult {
     Vec3 point{0};
 };
 
+// An upright capsule cast in a straight line: its segment's ends at the start
+// and at the end of the cast, and its radius.
+struct CapsuleCast {
+    Vec3 ends[4];
+    float radius;
+};
+
+// How far apart a cast capsule and a box stay all along the cast, at the least
+// (0 when they may meet): the widest gap between the two along one of the
+// box's own axes. Bullet's box lies within its full half extents, and its
+// convex cast only reports a surface it comes within a thousandth of a unit
+// of, so a box that stays clear by more than that is never met.
+float clearance(const CapsuleCast& cast, const btBoxShape& box, const btTransform& at) {
+    const Vec3 center = glmOf(at.getOrigin());
+    const Vec3 half = glmOf(box.getHalfExtentsWithMargin());
+    float gap = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 axis = glmOf(at.getBasis().getColumn(i));
+        const float c = glm::dot(center, axis);
+        float lo = glm::dot(cast.ends[0], axis), hi = lo;
+        for (int k = 1; k < 4; ++k) {
+            const float p = glm::dot(cast.ends[k], axis);
+            lo = std::min(lo, p);
+            hi = std::max(hi, p);
+        }
+        gap =
+            std::max({gap, (lo - cast.radius) - (c + half[i]), (c - half[i]) - (hi + cast.radius)});
+    }
+    return gap;
+}
+
+// That thousandth and as much again, far above what the float sums on either
+// side may be off by: a runner resting on the road stands about 0.003 above it.
+constexpr float kSurelyClear = 0.002f;
+
 }  // namespace
 
 int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
@@ -826,14 +910,21 @@ int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
         const float total = back + len + skin;
         const Vec3 to = start + dir * total;
         struct Callback : btCollisionWorld::ClosestConvexResultCallback {
-            Callback(const btVector3& f, const btVector3& t, const Blocks& b)
-                : ClosestConvexResultCallback(f, t), filter(b) {
+            Callback(const btVector3& f, const btVector3& t, const Blocks& b, const CapsuleCast& c)
+                : ClosestConvexResultCallback(f, t), filter(b), cast(c) {
                 m_collisionFilterGroup = kQueryGroup;
                 m_collisionFilterMask = kStaticGroup | kMoverGroup;
             }
             bool needsCollision(btBroadphaseProxy* proxy) const override {
-                return filter(static_cast<btCollisionObject*>(proxy->m_clientObject)) &&
-                       ClosestConvexResultCallback::needsCollision(proxy);
+                const auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                if (!filter(o) || !ClosestConvexResultCallback::needsCollision(proxy)) return false;
+                // A box the cast stays well clear of (the ground under a run
+                // along it, the road's other pieces) would cost Bullet a
+                // distance search to find no hit.
+                const btCollisionShape* s = o->getCollisionShape();
+                return s->getShapeType() != BOX_SHAPE_PROXYTYPE ||
+                       clearance(cast, *static_cast<const btBoxShape*>(s),
+                                 o->getWorldTransform()) <= kSurelyClear;
             }
             btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res,
                                      bool normalInWorld) override {
@@ -846,7 +937,12 @@ int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
                 return ClosestConvexResultCallback::addSingleResult(res, normalInWorld);
             }
             const Blocks& filter;
-        } cb(bt(start), bt(to), blocks);
+            const CapsuleCast& cast;
+        };
+        const Vec3 along(0, capsule.getHalfHeight(), 0);
+        const CapsuleCast cast{{start - along, start + along, to - along, to + along},
+                               capsule.getRadius()};
+        Callback cb(bt(start), bt(to), blocks, cast);
         btTransform tf(upright, bt(start)), tt(upright, bt(to));
         m.world.convexSweepTest(&capsule, tf, tt, cb, 0);
         if (cb.hasHit()) {

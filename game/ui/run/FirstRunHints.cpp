@@ -136,11 +136,13 @@ void FirstRunHints::lateUpdate() {
     float nearest = lookAhead;
     int need = 0;
     for (const engine::Object* o : items_) {
-        const Item* item = o->getComponent<Item>();
-        if (!item) continue;
+        // Where it lies first: most tagged objects are far off or parked, and
+        // the component search is the dearer test.
         const engine::Vec3 p = o->position();
         const float ahead = p.z - at.z;
         if (ahead <= 0.5f || ahead >= nearest || std::abs(p.x - lane) > kLaneHalfWidth) continue;
+        const Item* item = o->getComponent<Item>();
+        if (!item) continue;
         const int move = moveFor(static_cast<int>(item->typeItem), topOf(*o, boxes_), lowObstacle);
         if (!move) continue;
         nearest = ahead;

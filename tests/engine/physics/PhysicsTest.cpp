@@ -247,6 +247,75 @@ TEST(CharacterMover, LandsOnTopOfAnObstacle) {
     EXPECT_NEAR(r.position().y, 1.0f, 0.03f);
 }
 
+// The mover's cast passes over the boxes it stays clear of without asking
+// Bullet; those it may touch it still meets: close ones, turned ones, ones it
+// only grazes, and the ground it slides along.
+TEST(CharacterMover, MeetsTheBoxesItComesNearAndPassesThoseItClears) {
+    struct Case {
+        const char* what;
+        Vec3 boxAt, boxSize;
+        float turnDegrees;  // the box's, about y
+        Vec3 from, move;
+        bool blocked;  // a side contact
+        float z;       // where the runner ends along z
+    } cases[] = {
+        {"a wall ahead", {0, 1, 3}, {4, 2, 1}, 0, {0, 0.01f, 0}, {0, 0, 4}, true, 2.5f - 0.32f},
+        // The capsule's front 0.012 short of the wall, within its skin: it
+        // stays where it stands.
+        {"a wall just ahead",
+         {0, 1, 0.412f},
+         {4, 2, 0.2f},
+         0,
+         {0, 0.01f, 0},
+         {0, 0, 0.5f},
+         true,
+         0},
+        // Long along z as authored, across the way once turned: met where it
+        // lies, not where its own sizes alone would put it.
+        {"a wall turned across the way",
+         {0, 1, 3},
+         {1, 2, 4},
+         90,
+         {1.2f, 0.01f, 0},
+         {0, 0, 4},
+         true,
+         2.5f - 0.32f},
+        {"a wall alongside, clear by 0.05",
+         {0.85f, 1, 2},
+         {1, 2, 4},
+         0,
+         {0, 0.01f, 0},
+         {0, 0, 3},
+         false,
+         3},
+        {"a wall alongside, clear by 0.0015",
+         {0.8015f, 1, 2},
+         {1, 2, 4},
+         0,
+         {0, 0.01f, 0},
+         {0, 0, 3},
+         false,
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        box(w, "Ground", {0, -0.5f, 0}, {10, 1, 100}, false);
+        Object& b = box(w, "Box", c.boxAt, c.boxSize, false);
+        b.setRotation(quatFromEuler({0, c.turnDegrees, 0}));
+        Object& r = runner(w, c.from);
+        auto& cc = *r.getComponent<CharacterController>();
+        w.step(kDt);
+        int flags = 0;
+        for (int i = 0; i < 40; ++i) flags |= cc.move(c.move / 40.0f + Vec3(0, -0.005f, 0));
+        EXPECT_EQ((flags & CharacterController::Sides) != 0, c.blocked);
+        EXPECT_TRUE(cc.isGrounded());
+        EXPECT_NEAR(r.position().z, c.z, 0.03f);
+        EXPECT_NEAR(r.position().x, c.from.x, 1e-3f);
+        EXPECT_NEAR(r.position().y, 0, 0.03f);
+    }
+}
+
 TEST(Raycast, HonoursTheLayerMask) {
     World w;
     Object& near = box(w, "Near", {0, 0, 5}, Vec3(1), false);
