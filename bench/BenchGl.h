@@ -23,6 +23,8 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        // As the game's window: the Fast tier's flattened shadows need it.
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         c->window_ =
             SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         c->context_ = c->window_ ? SDL_GL_CreateContext(c->window_) : nullptr;

@@ -78,6 +78,8 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
     out.scratch.clear();
     out.visible = out.culled = 0;
     const bool shadow = pass == DrawPass::Shadow;
+    const bool flattened = shadow && filter && filter->flattened;
+    const bool keepWinding = !shadow || flattened;
 
     // ---- cull, and list one item per mesh drawn
     for (const MeshRenderer* r : world.meshRenderers()) {
@@ -89,7 +91,17 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
         const Bounds b = r->mesh.bounds();
         const Vec3 centre = Vec3(m * Vec4(b.center(), 1));
         const float radius = b.radius() * largestScale(m);
-        if (!frustum.intersectsSphere(centre, radius) ||
+        Vec3 seenAt = centre;
+        float seenRadius = radius;
+        if (flattened) {
+            // The sphere round the bounds' sweep down to the plane holds
+            // every point of the shadow.
+            const float drop = std::max(centre.y + radius - filter->groundY, 0.0f) /
+                               std::max(-lightDirection.y, 1e-3f);
+            seenAt += lightDirection * (drop * 0.5f);
+            seenRadius += drop * 0.5f;
+        }
+        if (!frustum.intersectsSphere(seenAt, seenRadius) ||
             (shadow && shadowReach > 0 &&
              !shadowNearEye(centre, radius, lightDirection, castLength, eye, shadowReach))) {
             ++out.culled;
@@ -113,7 +125,7 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
             DrawList::Item item{&mesh,         shadow ? nullptr : &material,
                                 mesh.serial(), shadow ? 0 : material.serial(),
                                 distance,      instance,
-                                receives,      !shadow && mirrored,
+                                receives,      keepWinding && mirrored,
                                 ground};
             (blended ? out.blendedItems : out.items).push_back(item);
         };

@@ -75,6 +75,12 @@ struct DrawFilter {
     bool groundApart = false;
     // Shadow: casters left out (sorted): their shadows are baked.
     const std::vector<const MeshRenderer*>* skipCasters = nullptr;
+    // Shadow, flattened along `lightDirection` onto the plane y = groundY:
+    // `frustum` is the camera's, and a caster is kept when its shadow there
+    // can be seen; its batches keep their winding (the faces turned from the
+    // light are culled).
+    bool flattened = false;
+    float groundY = 0;
 };
 
 // Fills `out` (reusing its storage) with the renderers of `world` seen in

@@ -4,9 +4,11 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -287,6 +289,7 @@ struct Renderer::Impl {
 
     // ---- resources
     GpuMesh& meshFor(const MeshData& m, bool facetedCopy);
+    GpuMesh& shadowMeshFor(const MeshData& m);
     GLuint textureFor(const TextureImage& t);
     void sweep();
     void upload(GLuint buffer, const void* data, size_t bytes);
@@ -477,7 +480,7 @@ bool Renderer::Impl::ensureShadowMap() {
 }
 
 GpuMesh& Renderer::Impl::meshFor(const MeshData& m, bool facetedCopy) {
-    GpuMesh& g = meshes[m.serial() * 2 + (facetedCopy ? 1 : 0)];
+    GpuMesh& g = meshes[m.serial() * 3 + (facetedCopy ? 1 : 0)];
     g.lastUsed = frame;
     if (g.vao) return g;
     glGenVertexArrays(1, &g.vao);
@@ -520,6 +523,48 @@ GpuMesh& Renderer::Impl::meshFor(const MeshData& m, bool facetedCopy) {
                      GL_STATIC_DRAW);
     }
     g.indexCount = static_cast<GLsizei>(m.indices.size());
+    glBindVertexArray(0);
+    return g;
+}
+
+// The mesh's positions alone, corners shared wherever they meet (a box: 8
+// instead of 24), for the shadow passes, which read nothing else: a
+// software rasteriser shades a third of the vertices for the same triangles.
+GpuMesh& Renderer::Impl::shadowMeshFor(const MeshData& m) {
+    GpuMesh& g = meshes[m.serial() * 3 + 2];
+    g.lastUsed = frame;
+    if (g.vao) return g;
+    std::vector<Vec3> positions;
+    std::vector<uint32_t> remap(m.vertices.size());
+    std::map<std::array<uint32_t, 3>, uint32_t> seen;
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vec3& p = m.vertices[i].position;
+        std::array<uint32_t, 3> bits;
+        std::memcpy(bits.data(), &p[0], sizeof bits);
+        const auto [at, added] = seen.emplace(bits, static_cast<uint32_t>(positions.size()));
+        if (added) positions.push_back(p);
+        remap[i] = at->second;
+    }
+    std::vector<uint32_t> indices(m.indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) indices[i] = remap[m.indices[i]];
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(Vec3)),
+                 positions.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kPosition);
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+    for (GLuint a = kModel; a <= kTint; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glGenBuffers(1, &g.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(indices.size());
     glBindVertexArray(0);
     return g;
 }
@@ -911,10 +956,13 @@ void Renderer::Impl::bakePiece(GroundPiece& g) {
 }
 
 void Renderer::Impl::planarShadows(const RenderWorld& rw, const CameraView& v) {
-    // What moves against the ground (or stands on none), flattened onto it.
+    // What moves against the ground (or stands on none), flattened onto it;
+    // only what can throw a shadow into this view.
     DrawFilter skip;
     skip.skipCasters = &bakedCasters;
-    collectDraws(rw, Frustum::fromMatrix(shadowView.viewProjection), v.position, DrawPass::Shadow,
+    skip.flattened = true;
+    skip.groundY = groundY;
+    collectDraws(rw, Frustum::fromMatrix(v.viewProjection), v.position, DrawPass::Shadow,
                  shadowList, shadowView.distance, shadowView.direction, kShadowCastLength, &skip);
     stats.shadowCasters = static_cast<int>(shadowList.visible);
     if (shadowList.opaque.empty()) return;
@@ -947,12 +995,17 @@ void Renderer::Impl::planarShadows(const RenderWorld& rw, const CameraView& v) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
+    // Flattened, the faces of a closed mesh turned to the light cover its
+    // shadow just as the ones turned away do: half the triangles are enough
+    // (a plane casts from its front, as into the shadow map).
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.0f, -4.0f);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
     drawBatches(shadowList.opaque, true);
+    glFrontFace(GL_CW);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
@@ -1149,7 +1202,7 @@ void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool sha
     Program* program = nullptr;
     for (const DrawBatch& b : batches) {
         const bool flat = !shadowPass && b.material->shading == Shading::Flat;
-        GpuMesh& g = meshFor(*b.mesh, flat);
+        GpuMesh& g = shadowPass ? shadowMeshFor(*b.mesh) : meshFor(*b.mesh, flat);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         const size_t base = static_cast<size_t>(b.firstInstance) * sizeof(InstanceData);

@@ -136,6 +136,41 @@ TEST(DrawList, ShadowReachSparesFarReceiversAndFarCasters) {
     EXPECT_EQ(shadow.visible, 2u);
 }
 
+TEST(DrawList, FlattenedCastersAreThoseWhoseShadowCanFallInView) {
+    // The camera's view at z = 10 spans about 4 m either side; a box 8 m to
+    // its left casts into it only with the sun low from the left, and a box
+    // behind the camera never does. A mirrored box in view keeps its winding,
+    // for the faces turned from the sun are culled by it.
+    TrackView f;
+    const Material red = colored(1, 0, 0);
+    f.mesh(Primitive::Box, {0, 0.5f, 10}, &red);
+    f.mesh(Primitive::Box, {-8, 0.5f, 10}, &red);
+    f.mesh(Primitive::Box, {0, 0.5f, -12}, &red);
+    f.mesh(Primitive::Box, {1, 0.5f, 8}, &red, {-1, 1, 1});
+    const CameraView v = f.cam->view(9.0f / 16);
+    const Frustum view = Frustum::fromMatrix(v.viewProjection);
+    DrawFilter flattened;
+    flattened.flattened = true;
+    struct Case {
+        Vec3 light;
+        uint32_t casters;
+    };
+    for (const Case& c : {Case{glm::normalize(Vec3(1, -0.2f, 0)), 3u},
+                          Case{glm::normalize(Vec3(-1, -0.2f, 0)), 2u}, Case{Vec3(0, -1, 0), 2u}}) {
+        DrawList shadow;
+        collectDraws(f.registry(), view, v.position, DrawPass::Shadow, shadow, 40, c.light, 60,
+                     &flattened);
+        EXPECT_EQ(shadow.visible, c.casters) << "light along x " << c.light.x;
+        int mirrored = 0;
+        for (const DrawBatch& b : shadow.opaque) mirrored += b.mirrored ? int(b.instanceCount) : 0;
+        EXPECT_EQ(mirrored, 1);
+    }
+    // Into the shadow map every winding is one batch, as before.
+    const DrawList map = f.collect(DrawPass::Shadow);
+    ASSERT_EQ(map.opaque.size(), 1u);
+    EXPECT_FALSE(map.opaque[0].mirrored);
+}
+
 TEST(DrawList, ParkedAndInactivePoolsCostNoDrawing) {
     TrackView f;
     const Material coin = colored(1, 0.8f, 0);
