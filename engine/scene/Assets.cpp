@@ -64,6 +64,29 @@ Assets::Assets(fs::path root, fs::path generatedRoot)
     loadProject();
 }
 
+std::unique_ptr<Assets> Assets::readingThrough(const Assets& lender) {
+    std::unique_ptr<Assets> a(new Assets());
+    a->root_ = lender.root_;
+    a->generatedRoot_ = lender.generatedRoot_;
+    a->tags_ = lender.tags_;
+    a->layers_ = lender.layers_;
+    a->buildScenes_ = lender.buildScenes_;
+    a->lender_ = &lender;
+    return a;
+}
+
+const void* Assets::find(const AssetKey& key) const {
+    for (const Assets* a = this; a; a = a->lender_)
+        if (auto it = a->loaded_.find(key); it != a->loaded_.end()) return it->second.get();
+    return nullptr;
+}
+
+const Template* Assets::lentTemplate(const std::string& name) const {
+    for (const Assets* a = lender_; a; a = a->lender_)
+        if (auto it = a->templates_.find(name); it != a->templates_.end()) return it->second.get();
+    return nullptr;
+}
+
 fs::path Assets::defaultRoot() {
     if (const char* env = std::getenv("LANERUNNER_ASSETS"); env && *env) return env;
     return LR_ASSETS_DIR;
@@ -169,6 +192,7 @@ bool Assets::hasTemplateFile(const std::string& name) const {
 
 const Template& Assets::templ(World& world, const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
+    if (const Template* lent = lentTemplate(name)) return *lent;
     if (!safeRelative(name))
         throw ContentError(ContentError::BadValue, "templates/" + name, "", "bad template name");
 
