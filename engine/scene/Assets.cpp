@@ -71,6 +71,7 @@ std::unique_ptr<Assets> Assets::readingThrough(const Assets& lender) {
     a->tags_ = lender.tags_;
     a->layers_ = lender.layers_;
     a->buildScenes_ = lender.buildScenes_;
+    a->copySpares_ = lender.copySpares_;
     a->lender_ = &lender;
     return a;
 }
@@ -227,6 +228,7 @@ void Assets::loadProject() {
     tags_ = {"Untagged", "MainCamera"};
     layers_ = {{"Default", 0}};
     buildScenes_.clear();
+    copySpares_.clear();
     if (!fs::is_regular_file(root_ / "project.json")) return;
     const JsonDocument doc = readJson("project.json");
     const json& j = doc.root;
@@ -257,6 +259,22 @@ void Assets::loadProject() {
             layers_[it.key()] = static_cast<int>(it.value().get<uint64_t>());
         }
     }
+    if (j.contains("copySpares")) {
+        if (!j["copySpares"].is_object())
+            throw ContentError(ContentError::BadValue, doc.file, "/copySpares",
+                               "expected an object of template name: number");
+        for (auto it = j["copySpares"].begin(); it != j["copySpares"].end(); ++it) {
+            const std::string at = "/copySpares/" + pointerSegment(it.key());
+            if (!hasTemplateFile(it.key()))
+                throw ContentError(ContentError::UnknownName, doc.file, at,
+                                   "unknown template " + inQuotes(it.key()));
+            // Whole numbers of 0 or more parse as unsigned; a wider one must not wrap.
+            if (!it.value().is_number_unsigned() || it.value().get<uint64_t>() > 64)
+                throw ContentError(ContentError::BadValue, doc.file, at,
+                                   "expected a number of copies from 0 to 64");
+            copySpares_[it.key()] = static_cast<size_t>(it.value().get<uint64_t>());
+        }
+    }
     // The scenes of the build, by index. Whether each file exists is asked
     // when an index is loaded: a list may name a scene that is still to come.
     if (j.contains("scenes")) {
@@ -279,6 +297,12 @@ void Assets::loadProject() {
             buildScenes_.push_back(name);
         }
     }
+}
+
+std::optional<size_t> Assets::copySpares(std::string_view templateName) const {
+    auto it = copySpares_.find(templateName);
+    if (it == copySpares_.end()) return std::nullopt;
+    return it->second;
 }
 
 bool Assets::knownTag(std::string_view tag) const {

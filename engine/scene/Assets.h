@@ -100,6 +100,9 @@ public:
     // The scenes of the build in index order (project.json's "scenes"), names
     // checked but not their files; empty when the project lists none.
     const std::vector<std::string>& buildScenes() const { return buildScenes_; }
+    // How many copies of a template its copy pool keeps ready, where
+    // project.json's "copySpares" says (a template copied one at a time).
+    std::optional<size_t> copySpares(std::string_view templateName) const;
 
 private:
     using AssetKey = std::pair<std::type_index, std::string>;
@@ -113,6 +116,7 @@ private:
     std::vector<std::string> tags_;
     std::map<std::string, int, std::less<>> layers_;
     std::vector<std::string> buildScenes_;
+    std::map<std::string, size_t, std::less<>> copySpares_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<AssetKey, std::shared_ptr<const void>> loaded_;
 };

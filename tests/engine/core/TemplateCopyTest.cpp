@@ -218,3 +218,39 @@ TEST_F(TemplateCopy, AParticleSystemTakenBackHoldsOnlyItsNewBurst) {
     }
     EXPECT_TRUE(ps.isPlaying());
 }
+
+TEST_F(TemplateCopy, SparesAreBuiltUpToTheCountProjectJsonGivesATemplate) {
+    // Burst has two Sparks: each copy built, the pool's prototype too, makes two.
+    struct Case {
+        const char* copySpares;
+        size_t ready;  // copies out and parked once the spares are built
+    };
+    const Case cases[] = {
+        {R"({})", 64},
+        {R"({"Burst": 3})", 3},
+        {R"({"Burst": 1})", 1},
+        {R"({"Traced": 2})", 64},  // another template's count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copySpares);
+        Content fresh;
+        fresh.templ("Burst", R"({"name": "Burst", "components": [{"type": "TestSpark"}],
+            "children": [{"name": "Glow", "components": [{"type": "TestSpark"}]}]})");
+        fresh.templ("Traced", R"({"name": "Traced", "components": [{"type": "TestTracer"}]})");
+        fresh.write("project.json", std::string(R"({"tags": ["Item", "Drop"], "copySpares": )") +
+                                        c.copySpares + "}");
+        World w(fresh.config());
+        const Template& t = fresh.assets().templ(w, "Burst");
+        const int made = Spark::made;
+        w.destroy(w.instantiate(t));
+        steps(w, 80);
+        // The first copy, the pool's prototype, then spares beside the copy taken back.
+        EXPECT_EQ(Spark::made - made, static_cast<int>(2 + 2 + 2 * (c.ready - 1)));
+        // As many copies as are ready come from the pool; the next is built.
+        const int before = Spark::made;
+        for (size_t i = 0; i < c.ready; ++i) w.instantiate(t);
+        EXPECT_EQ(Spark::made, before);
+        w.instantiate(t);
+        EXPECT_EQ(Spark::made, before + 2);
+    }
+}
