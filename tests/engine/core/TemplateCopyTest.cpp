@@ -254,3 +254,29 @@ TEST_F(TemplateCopy, SparesAreBuiltUpToTheCountProjectJsonGivesATemplate) {
         EXPECT_EQ(Spark::made, before + 2);
     }
 }
+
+TEST_F(TemplateCopy, ATemplateFieldAsksForSparesACopyBuiltInPlaceDoesNot) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        int made;  // Sparks made by the load and 80 frames after it
+    };
+    const Case cases[] = {
+        // The copy itself only: the object is the template's copy, built there.
+        {"built in place", R"({"objects": [{"template": "Burst"}]})", 2},
+        // The field's copies will come from instantiate: a prototype and 64 spares.
+        {"a template field", R"({"objects": [{"components": [
+            {"type": "TestKinds", "spawn": "Burst"}]}]})",
+         2 + 2 * 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        content.scene("Holder", c.scene);
+        World w(content.config());
+        templ(w, "Burst");  // read and checked first, which builds a trial copy
+        const int before = Spark::made;
+        w.loadSceneNow("Holder");
+        steps(w, 80);
+        EXPECT_EQ(Spark::made - before, c.made);
+    }
+}
