@@ -101,7 +101,7 @@ public:
     // checked but not their files; empty when the project lists none.
     const std::vector<std::string>& buildScenes() const { return buildScenes_; }
     // How many copies of a template its copy pool keeps ready, where
-    // project.json's "copySpares" says (a template copied one at a time).
+    // project.json's "copySpares" says (a template few copies of are out at once).
     std::optional<size_t> copySpares(std::string_view templateName) const;
 
 private:
