@@ -252,7 +252,7 @@ int runApp(int argc, char** argv) {
             }
         }
         // Every scene and template is read and checked before anything runs.
-        checkAllContent(*s.world);
+        checkAllContent(*s.world, s.options.scene);
         s.world->loadSceneNow(s.options.scene);
         return s.options.headless ? runHeadless(s) : runWindow(s);
     } catch (const ContentError& e) {

@@ -43,6 +43,7 @@ void checkChannels(int channels, const std::string& file) {
 struct WavData {
     int channels = 0;
     int sampleRate = 0;
+    size_t dataOffset = 0;  // of the samples in the file
     std::vector<int16_t> samples;
 };
 
@@ -96,6 +97,7 @@ WavData readWav(const std::vector<uint8_t>& b, const std::string& file) {
         refuse(ContentError::MalformedFile, file,
                "unsupported sample rate " + std::to_string(w.sampleRate));
 
+    w.dataOffset = static_cast<size_t>(data - b.data());
     const size_t frames = dataSize / (2 * static_cast<size_t>(w.channels));
     w.samples.resize(frames * static_cast<size_t>(w.channels));
     for (size_t i = 0; i < w.samples.size(); ++i)
@@ -172,6 +174,44 @@ private:
     size_t at_ = 0;
 };
 
+// A long WAV clip read from its file as it plays. A file cut short since it
+// was loaded ends the clip early; one gone plays nothing.
+class WavFileStream final : public ClipStream {
+public:
+    WavFileStream(const std::filesystem::path& file, size_t dataOffset, size_t frames, int channels)
+        : in_(file, std::ios::binary),
+          dataOffset_(static_cast<std::streamoff>(dataOffset)),
+          frames_(frames),
+          channels_(static_cast<size_t>(channels)) {
+        in_.seekg(dataOffset_);
+    }
+    size_t read(int16_t* out, size_t frames) override {
+        const size_t want = std::min(frames, frames_ - at_);
+        if (want == 0 || !in_) return 0;
+        uint8_t* bytes = reinterpret_cast<uint8_t*>(out);
+        in_.read(reinterpret_cast<char*>(bytes),
+                 static_cast<std::streamsize>(want * channels_ * 2));
+        const size_t samples = static_cast<size_t>(in_.gcount()) / 2;
+        // In place: each sample's two bytes are read before they are written.
+        for (size_t i = 0; i < samples; ++i) out[i] = static_cast<int16_t>(le16(bytes + 2 * i));
+        const size_t got = samples / channels_;
+        at_ += got;
+        return got;
+    }
+    void rewind() override {
+        in_.clear();
+        in_.seekg(dataOffset_);
+        at_ = 0;
+    }
+
+private:
+    std::ifstream in_;
+    std::streamoff dataOffset_;
+    size_t frames_;
+    size_t channels_;
+    size_t at_ = 0;
+};
+
 std::string stemOf(const std::string& displayName) {
     return std::filesystem::path(displayName).stem().string();
 }
@@ -193,7 +233,13 @@ std::unique_ptr<AudioClip> AudioClip::loadFile(const std::filesystem::path& file
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
     if (in.bad()) refuse(ContentError::MissingFile, displayName, "cannot read the file");
-    return decode(std::move(bytes), displayName);
+    std::unique_ptr<AudioClip> clip = decode(std::move(bytes), displayName);
+    // Long WAV music is read from the file while it plays, not held decoded.
+    if (clip->streamed() && clip->encoded_.empty()) {
+        clip->wavFile_ = file;
+        std::vector<int16_t>().swap(clip->samples_);
+    }
+    return clip;
 }
 
 std::unique_ptr<AudioClip> AudioClip::decode(std::vector<uint8_t> bytes,
@@ -207,6 +253,7 @@ std::unique_ptr<AudioClip> AudioClip::decode(std::vector<uint8_t> bytes,
         clip->sampleRate_ = w.sampleRate;
         clip->frames_ = w.samples.size() / static_cast<size_t>(w.channels);
         clip->samples_ = std::move(w.samples);
+        clip->wavDataOffset_ = w.dataOffset;
     } else if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
         if (bytes.size() > static_cast<size_t>(INT32_MAX))
             refuse(ContentError::MalformedFile, displayName, "the file is too large");
@@ -260,6 +307,8 @@ std::unique_ptr<AudioClip> AudioClip::fromSamples(std::string name, int sampleRa
 }
 
 std::unique_ptr<ClipStream> AudioClip::openStream() const {
+    if (!wavFile_.empty())
+        return std::make_unique<WavFileStream>(wavFile_, wavDataOffset_, frames_, channels_);
     if (encoded_.empty()) return std::make_unique<MemoryStream>(samples_, channels_);
     int error = 0;
     stb_vorbis* v = openVorbis(encoded_, &error);

@@ -6,7 +6,9 @@
 //
 // Short clips are decoded once and kept. Clips longer than kStreamAboveSeconds
 // (music) are streamed: an Ogg one keeps only its encoded bytes and is decoded
-// while it plays; the backends read every streamed clip through openStream().
+// while it plays, a WAV one read from a file keeps only where its samples lie
+// and reads them from the file while it plays; the backends read every
+// streamed clip through openStream().
 // A clip must outlive the sounds playing it (assets live as long as their Assets).
 #include <cstddef>
 #include <cstdint>
@@ -58,7 +60,7 @@ public:
     size_t frames() const { return frames_; }
     double lengthSeconds() const { return static_cast<double>(frames_) / sampleRate_; }
     bool streamed() const { return lengthSeconds() > kStreamAboveSeconds; }
-    // Interleaved samples; empty for a streamed Ogg clip (use openStream()).
+    // Interleaved samples; empty for a streamed clip read from a file (use openStream()).
     const std::vector<int16_t>& samples() const { return samples_; }
     std::unique_ptr<ClipStream> openStream() const;
     // Unique for the life of the process (backends key their caches by it).
@@ -72,6 +74,9 @@ private:
     size_t frames_ = 0;
     std::vector<int16_t> samples_;
     std::vector<uint8_t> encoded_;  // a streamed Ogg clip's file
+    // A streamed WAV clip's file and where its samples begin in it.
+    std::filesystem::path wavFile_;
+    size_t wavDataOffset_ = 0;
     uint64_t serial_;
 };
 

@@ -64,6 +64,30 @@ Assets::Assets(fs::path root, fs::path generatedRoot)
     loadProject();
 }
 
+std::unique_ptr<Assets> Assets::readingThrough(const Assets& lender) {
+    std::unique_ptr<Assets> a(new Assets());
+    a->root_ = lender.root_;
+    a->generatedRoot_ = lender.generatedRoot_;
+    a->tags_ = lender.tags_;
+    a->layers_ = lender.layers_;
+    a->buildScenes_ = lender.buildScenes_;
+    a->copySpares_ = lender.copySpares_;
+    a->lender_ = &lender;
+    return a;
+}
+
+const void* Assets::find(const AssetKey& key) const {
+    for (const Assets* a = this; a; a = a->lender_)
+        if (auto it = a->loaded_.find(key); it != a->loaded_.end()) return it->second.get();
+    return nullptr;
+}
+
+const Template* Assets::lentTemplate(const std::string& name) const {
+    for (const Assets* a = lender_; a; a = a->lender_)
+        if (auto it = a->templates_.find(name); it != a->templates_.end()) return it->second.get();
+    return nullptr;
+}
+
 fs::path Assets::defaultRoot() {
     if (const char* env = std::getenv("LANERUNNER_ASSETS"); env && *env) return env;
     return LR_ASSETS_DIR;
@@ -169,6 +193,7 @@ bool Assets::hasTemplateFile(const std::string& name) const {
 
 const Template& Assets::templ(World& world, const std::string& name) {
     if (auto it = templates_.find(name); it != templates_.end()) return *it->second;
+    if (const Template* lent = lentTemplate(name)) return *lent;
     if (!safeRelative(name))
         throw ContentError(ContentError::BadValue, "templates/" + name, "", "bad template name");
 
@@ -203,6 +228,7 @@ void Assets::loadProject() {
     tags_ = {"Untagged", "MainCamera"};
     layers_ = {{"Default", 0}};
     buildScenes_.clear();
+    copySpares_.clear();
     if (!fs::is_regular_file(root_ / "project.json")) return;
     const JsonDocument doc = readJson("project.json");
     const json& j = doc.root;
@@ -233,6 +259,22 @@ void Assets::loadProject() {
             layers_[it.key()] = static_cast<int>(it.value().get<uint64_t>());
         }
     }
+    if (j.contains("copySpares")) {
+        if (!j["copySpares"].is_object())
+            throw ContentError(ContentError::BadValue, doc.file, "/copySpares",
+                               "expected an object of template name: number");
+        for (auto it = j["copySpares"].begin(); it != j["copySpares"].end(); ++it) {
+            const std::string at = "/copySpares/" + pointerSegment(it.key());
+            if (!hasTemplateFile(it.key()))
+                throw ContentError(ContentError::UnknownName, doc.file, at,
+                                   "unknown template " + inQuotes(it.key()));
+            // Whole numbers of 0 or more parse as unsigned; a wider one must not wrap.
+            if (!it.value().is_number_unsigned() || it.value().get<uint64_t>() > 64)
+                throw ContentError(ContentError::BadValue, doc.file, at,
+                                   "expected a number of copies from 0 to 64");
+            copySpares_[it.key()] = static_cast<size_t>(it.value().get<uint64_t>());
+        }
+    }
     // The scenes of the build, by index. Whether each file exists is asked
     // when an index is loaded: a list may name a scene that is still to come.
     if (j.contains("scenes")) {
@@ -255,6 +297,12 @@ void Assets::loadProject() {
             buildScenes_.push_back(name);
         }
     }
+}
+
+std::optional<size_t> Assets::copySpares(std::string_view templateName) const {
+    auto it = copySpares_.find(templateName);
+    if (it == copySpares_.end()) return std::nullopt;
+    return it->second;
 }
 
 bool Assets::knownTag(std::string_view tag) const {

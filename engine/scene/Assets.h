@@ -3,6 +3,8 @@
 // (assets/templates/NAME.json), the project table of tags, layers and the
 // build's scene list (assets/project.json), and data files pulled in with {"$include": "PATH"}.
 // Templates are read and checked once, on first use, and kept.
+// Assets made to read through another (the start-up check's) find what that
+// one holds and keep only what they read themselves, which goes with them.
 // What the build makes (the sounds, audio/gen/NAME.wav) lives in a second
 // folder laid out the same way, so the build never writes into the sources.
 #include <filesystem>
@@ -40,6 +42,11 @@ class Assets {
 public:
     explicit Assets(std::filesystem::path root,
                     std::filesystem::path generatedRoot = defaultGeneratedRoot());
+    // The same folders and project table as `lender`; a template it has
+    // checked and an asset it has read or been put are found there, and what
+    // is read anew is kept here only. `lender` must outlive this and gain no
+    // template while this is in use.
+    static std::unique_ptr<Assets> readingThrough(const Assets& lender);
     // $LANERUNNER_ASSETS if set, else the source tree's assets folder.
     static std::filesystem::path defaultRoot();
     // $LANERUNNER_GENERATED if set, else the build folder's generated-assets.
@@ -69,8 +76,7 @@ public:
     template <class T>
     const T& get(const std::string& path) {
         const auto key = std::make_pair(std::type_index(typeid(T)), path);
-        if (auto it = loaded_.find(key); it != loaded_.end())
-            return *static_cast<const T*>(it->second.get());
+        if (const void* held = find(key)) return *static_cast<const T*>(held);
         std::shared_ptr<T> asset(T::loadAsset(*this, path).release());
         const T& ref = *asset;
         loaded_.emplace(key, std::move(asset));
@@ -94,16 +100,25 @@ public:
     // The scenes of the build in index order (project.json's "scenes"), names
     // checked but not their files; empty when the project lists none.
     const std::vector<std::string>& buildScenes() const { return buildScenes_; }
+    // How many copies of a template its copy pool keeps ready, where
+    // project.json's "copySpares" says (a template few copies of are out at once).
+    std::optional<size_t> copySpares(std::string_view templateName) const;
 
 private:
+    using AssetKey = std::pair<std::type_index, std::string>;
+    Assets() = default;
+    const void* find(const AssetKey& key) const;
+    const Template* lentTemplate(const std::string& name) const;
     void loadProject();
+    const Assets* lender_ = nullptr;
     std::filesystem::path root_;
     std::filesystem::path generatedRoot_;
     std::vector<std::string> tags_;
     std::map<std::string, int, std::less<>> layers_;
     std::vector<std::string> buildScenes_;
+    std::map<std::string, size_t, std::less<>> copySpares_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> loaded_;
+    std::map<AssetKey, std::shared_ptr<const void>> loaded_;
 };
 
 }  // namespace engine

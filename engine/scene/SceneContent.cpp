@@ -15,7 +15,8 @@ namespace engine {
 namespace {
 // Copies of one template kept for reuse: enough for the coins the magnet
 // pulls in at once. From the first copy parked, spares are built up to this
-// many, one a frame; copies beyond these are freed.
+// many (or the number project.json gives the template), one a frame; copies
+// beyond these are freed.
 constexpr size_t kParkedPerTemplate = 64;
 }  // namespace
 
@@ -93,7 +94,7 @@ std::unique_ptr<Object> SceneContent::buildSilently(const Template& t) {
 // (By index: building may add pools.)
 void SceneContent::topUpPools() {
     for (size_t i = 0; i < copyPools_.size(); ++i) {
-        if (copyPools_[i].parked.size() + copyPools_[i].out >= kParkedPerTemplate) continue;
+        if (copyPools_[i].parked.size() + copyPools_[i].out >= copyPools_[i].size) continue;
         const Template& t = *copyPools_[i].source;
         std::unique_ptr<Object> spare = buildSilently(t);
         CopyTree::setCloneName(*spare, t.objectName);  // room for the name it gets
@@ -111,8 +112,15 @@ void SceneContent::expectCopies(const Template& t) {
     if (poolOf(t)) return;
     std::unique_ptr<Object> prototype = buildSilently(t);
     if (poolOf(t) || !recyclableTree(*prototype)) return;
-    copyPools_.push_back({&t, std::move(prototype), {}});
-    copyPools_.back().parked.reserve(kParkedPerTemplate);
+    addPool(t, std::move(prototype));
+}
+
+SceneContent::CopyPool& SceneContent::addPool(const Template& t,
+                                              std::unique_ptr<Object> prototype) {
+    const size_t size = assets_->copySpares(t.name).value_or(kParkedPerTemplate);
+    copyPools_.push_back({&t, std::move(prototype), {}, 0, size});
+    copyPools_.back().parked.reserve(size);
+    return copyPools_.back();
 }
 
 bool SceneContent::recyclableTree(const Object& o) {
@@ -151,13 +159,9 @@ void SceneContent::release(std::unique_ptr<Object> top) {
     if (!pool) {
         std::unique_ptr<Object> prototype = buildSilently(*source);
         pool = poolOf(*source);  // building may have made it
-        if (!pool) {
-            copyPools_.push_back({source, std::move(prototype), {}});
-            pool = &copyPools_.back();
-            pool->parked.reserve(kParkedPerTemplate);
-        }
+        if (!pool) pool = &addPool(*source, std::move(prototype));
     }
-    if (pool->parked.size() >= kParkedPerTemplate) return;
+    if (pool->parked.size() >= pool->size) return;
     CopyTree::expireHandles(o);
     pool->parked.push_back(std::move(top));
 }

@@ -40,7 +40,9 @@ private:
         std::unique_ptr<Object> prototype;  // as built, never in the world
         std::vector<std::unique_ptr<Object>> parked;
         size_t out = 0;  // copies handed out and not back yet
+        size_t size;     // copies out and parked that spares are built up to
     };
+    CopyPool& addPool(const Template& t, std::unique_ptr<Object> prototype);
     CopyPool* poolOf(const Template& t);
     std::unique_ptr<Object> buildCopy(const Template& t);
     std::unique_ptr<Object> buildSilently(const Template& t);

@@ -7,7 +7,6 @@
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
-#include "engine/scene/TemplateRef.h"
 
 namespace engine {
 
@@ -42,11 +41,21 @@ public:
                 if (desc.contains(k))
                     ctx_.fail(ContentError::BrokenInvariant,
                               std::string("a template copy takes no \"") + k + "\"");
-            TemplateRef t;
-            Codec<TemplateRef>::load(t, desc["template"], ctx_);
-            if (!t) ctx_.fail(ContentError::BadValue, "expected a template name");
-            o = buildTemplate(world_, *t);
-            o->setName(t->objectName);
+            // Built here in place, not copied by instantiate: no copy pool is
+            // asked for, as a template field would ask for one.
+            const json& name = desc["template"];
+            if (name.is_null()) ctx_.fail(ContentError::BadValue, "expected a template name");
+            if (!name.is_string())
+                ctx_.fail(ContentError::BadValue,
+                          std::string("expected a template name, found ") + name.type_name());
+            if (!ctx_.assets())
+                ctx_.fail(ContentError::BrokenInvariant, "templates cannot be referenced here");
+            if (!ctx_.assets()->hasTemplateFile(name.get<std::string>()))
+                ctx_.fail(ContentError::UnknownName,
+                          "unknown template " + inQuotes(name.get<std::string>()));
+            const Template& t = ctx_.assets()->templ(world_, name.get<std::string>());
+            o = buildTemplate(world_, t);
+            o->setName(t.objectName);
         } else {
             o = std::make_unique<Object>(world_, "Object");
         }
@@ -227,8 +236,20 @@ std::unique_ptr<Object> buildTemplate(World& world, const Template& t, bool chec
     return root;
 }
 
-void checkAllContent(World& world) {
-    const fs::path root = world.assets().root();
+void checkAllContent(World& world, const std::string& keepScene) {
+    Assets& kept = world.assets();
+    // A fault here is found again below, where the order of the files says
+    // whether it is the one to report.
+    bool keptBuilt = false;
+    if (!keepScene.empty() && kept.fileExists("scenes/" + keepScene + ".json")) {
+        try {
+            buildScene(world, keepScene);
+            keptBuilt = true;
+        } catch (const ContentError&) {
+        }
+    }
+
+    const fs::path root = kept.root();
     std::vector<fs::path> files;
     for (const char* folder : {"scenes", "templates"}) {
         if (!fs::is_directory(root / folder)) continue;
@@ -236,14 +257,23 @@ void checkAllContent(World& world) {
             if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
     }
     std::sort(files.begin(), files.end());
+
+    // Its own world, so the copy pools that the scenes' template fields ask
+    // for go with it too.
+    const std::unique_ptr<Assets> scratch = Assets::readingThrough(kept);
+    WorldConfig config;
+    config.assets = scratch.get();
+    config.log = &world.log();
+    World checkWorld(config);
     for (const auto& f : files) {
         // By name, not by where links lead: a linked file is still inside.
         const fs::path rel = f.lexically_relative(root);
         std::string stem = f.lexically_relative(root / *rel.begin()).replace_extension().string();
-        if (*rel.begin() == "scenes")
-            buildScene(world, stem);
-        else
-            world.assets().templ(world, stem);
+        if (*rel.begin() == "scenes") {
+            if (!(keptBuilt && stem == keepScene)) buildScene(checkWorld, stem);
+        } else {
+            scratch->templ(checkWorld, stem);
+        }
     }
 }
 

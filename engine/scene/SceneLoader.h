@@ -27,8 +27,11 @@ std::vector<std::unique_ptr<Object>> buildScene(World& world, const std::string&
 // template is first read).
 std::unique_ptr<Object> buildTemplate(World& world, const Template& t, bool check = false);
 
-// Checks that every scene under assets/scenes and every template they use loads.
-// Throws ContentError on the first fault.
-void checkAllContent(World& world);
+// Checks that every scene under assets/scenes and every template they use
+// loads. Throws ContentError on the first fault, in the order of the files'
+// paths. What the check reads is dropped after it, in a world and assets of
+// its own that read through `world`'s, except what `keepScene` (the scene
+// about to be loaded, or "") uses: that is read into `world`'s assets.
+void checkAllContent(World& world, const std::string& keepScene = {});
 
 }  // namespace engine

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -69,25 +71,40 @@ TEST(AudioClip, LengthInSecondsAndLongClipsStream) {
     shortOne.samples = sine(440, 0.25, 8000);
     WavLayout longOne = shortOne;
     longOne.samples = sine(440, AudioClip::kStreamAboveSeconds + 1, 8000);
+    WavLayout longStereo = longOne;
+    longStereo.channels = 2;
+    longStereo.listChunkFirst = true;  // the samples do not start at byte 44
+    longStereo.samples = sine(220, 2 * (AudioClip::kStreamAboveSeconds + 1), 8000);
     testing_support::TempDir dir;
     dir.write("a/Short.wav", wavBytes(shortOne));
     dir.write("a/Long.wav", wavBytes(longOne));
+    dir.write("a/Stereo.wav", wavBytes(longStereo));
     Assets assets(dir.path());
     const AudioClip& s = assets.get<AudioClip>("a/Short.wav");
-    const AudioClip& l = assets.get<AudioClip>("a/Long.wav");
     EXPECT_DOUBLE_EQ(s.lengthSeconds(), 0.25);
     EXPECT_FALSE(s.streamed());
-    EXPECT_DOUBLE_EQ(l.lengthSeconds(), AudioClip::kStreamAboveSeconds + 1);
-    EXPECT_TRUE(l.streamed());
-    // A stream gives the whole clip, then again after a rewind.
-    auto stream = l.openStream();
-    std::vector<int16_t> all(l.frames() + 10);
-    EXPECT_EQ(stream->read(all.data(), all.size()), l.frames());
-    EXPECT_TRUE(std::equal(longOne.samples.begin(), longOne.samples.end(), all.begin()));
-    EXPECT_EQ(stream->read(all.data(), 10), 0u);
-    stream->rewind();
-    EXPECT_EQ(stream->read(all.data(), 10), 10u);
-    EXPECT_EQ(all[1], longOne.samples[1]);
+    for (const auto& [path, layout] :
+         {std::pair{"a/Long.wav", &longOne}, std::pair{"a/Stereo.wav", &longStereo}}) {
+        SCOPED_TRACE(path);
+        const AudioClip& l = assets.get<AudioClip>(path);
+        EXPECT_DOUBLE_EQ(l.lengthSeconds(), AudioClip::kStreamAboveSeconds + 1);
+        EXPECT_TRUE(l.streamed());
+        EXPECT_TRUE(l.samples().empty());  // read from the file while playing
+        // A stream gives the whole clip, then again after a rewind.
+        const size_t channels = static_cast<size_t>(l.channels());
+        auto stream = l.openStream();
+        std::vector<int16_t> all((l.frames() + 10) * channels);
+        EXPECT_EQ(stream->read(all.data(), l.frames() + 10), l.frames());
+        EXPECT_TRUE(std::equal(layout->samples.begin(), layout->samples.end(), all.begin()));
+        EXPECT_EQ(stream->read(all.data(), 10), 0u);
+        stream->rewind();
+        EXPECT_EQ(stream->read(all.data(), 10), 10u);
+        EXPECT_TRUE(std::equal(all.begin(), all.begin() + 10 * channels, layout->samples.begin()));
+    }
+    // A file gone since it was loaded plays nothing, and breaks nothing.
+    std::filesystem::remove(dir.file("a/Long.wav"));
+    std::vector<int16_t> block(64);
+    EXPECT_EQ(assets.get<AudioClip>("a/Long.wav").openStream()->read(block.data(), 64), 0u);
 }
 
 TEST(AudioClip, RefusesBadFilesNamingThem) {

@@ -60,6 +60,15 @@ void expectSeamless(const sfx::Buffer& loop, double seconds) {
     EXPECT_LE(join, 1.5 * around) << "a click where the loop starts over";
 }
 
+// Every sample of a clip, read through its stream when it is streamed.
+std::vector<int16_t> pcmOf(const engine::AudioClip& clip) {
+    if (!clip.streamed()) return clip.samples();
+    const size_t channels = static_cast<size_t>(clip.channels());
+    std::vector<int16_t> all((clip.frames() + 1) * channels);
+    all.resize(clip.openStream()->read(all.data(), clip.frames() + 1) * channels);
+    return all;
+}
+
 const sfx::Buffer& rendered(const std::string& name) {
     static std::map<std::string, sfx::Buffer> cache;
     auto it = cache.find(name);
@@ -479,7 +488,8 @@ TEST(SfxSounds, WavFilesReadBackThroughTheEngine) {
         EXPECT_EQ(clip.channels(), 1);
         EXPECT_EQ(clip.frames(), b.samples.size());
         EXPECT_EQ(clip.streamed(), std::string(name) == "Music");
-        EXPECT_TRUE(clip.samples() == sfx::toPcm16(b));
+        EXPECT_EQ(clip.samples().empty(), clip.streamed());  // music is read as it plays
+        EXPECT_TRUE(pcmOf(clip) == sfx::toPcm16(b));
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("audio/gen")), {}), 2)
         << "a temporary file was left behind";
@@ -502,7 +512,7 @@ TEST(Sfxgen, BuildWroteTheSoundsItRendersNow) {
         SCOPED_TRACE(s.name);
         const std::string rel = "audio/gen/" + s.name + ".wav";
         ASSERT_TRUE(assets.fileExists(rel)) << "cmake/Sounds.cmake does not make " << rel;
-        EXPECT_TRUE(assets.get<engine::AudioClip>(rel).samples() == sfx::toPcm16(rendered(s.name)))
+        EXPECT_TRUE(pcmOf(assets.get<engine::AudioClip>(rel)) == sfx::toPcm16(rendered(s.name)))
             << rel << " is not what the tool renders now";
     }
 }

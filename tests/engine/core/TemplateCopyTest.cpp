@@ -218,3 +218,65 @@ TEST_F(TemplateCopy, AParticleSystemTakenBackHoldsOnlyItsNewBurst) {
     }
     EXPECT_TRUE(ps.isPlaying());
 }
+
+TEST_F(TemplateCopy, SparesAreBuiltUpToTheCountProjectJsonGivesATemplate) {
+    // Burst has two Sparks: each copy built, the pool's prototype too, makes two.
+    struct Case {
+        const char* copySpares;
+        size_t ready;  // copies out and parked once the spares are built
+    };
+    const Case cases[] = {
+        {R"({})", 64},
+        {R"({"Burst": 3})", 3},
+        {R"({"Burst": 1})", 1},
+        {R"({"Traced": 2})", 64},  // another template's count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.copySpares);
+        Content fresh;
+        fresh.templ("Burst", R"({"name": "Burst", "components": [{"type": "TestSpark"}],
+            "children": [{"name": "Glow", "components": [{"type": "TestSpark"}]}]})");
+        fresh.templ("Traced", R"({"name": "Traced", "components": [{"type": "TestTracer"}]})");
+        fresh.write("project.json", std::string(R"({"tags": ["Item", "Drop"], "copySpares": )") +
+                                        c.copySpares + "}");
+        World w(fresh.config());
+        const Template& t = fresh.assets().templ(w, "Burst");
+        const int made = Spark::made;
+        w.destroy(w.instantiate(t));
+        steps(w, 80);
+        // The first copy, the pool's prototype, then spares beside the copy taken back.
+        EXPECT_EQ(Spark::made - made, static_cast<int>(2 + 2 + 2 * (c.ready - 1)));
+        // As many copies as are ready come from the pool; the next is built.
+        const int before = Spark::made;
+        for (size_t i = 0; i < c.ready; ++i) w.instantiate(t);
+        EXPECT_EQ(Spark::made, before);
+        w.instantiate(t);
+        EXPECT_EQ(Spark::made, before + 2);
+    }
+}
+
+TEST_F(TemplateCopy, ATemplateFieldAsksForSparesACopyBuiltInPlaceDoesNot) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        int made;  // Sparks made by the load and 80 frames after it
+    };
+    const Case cases[] = {
+        // The copy itself only: the object is the template's copy, built there.
+        {"built in place", R"({"objects": [{"template": "Burst"}]})", 2},
+        // The field's copies will come from instantiate: a prototype and 64 spares.
+        {"a template field", R"({"objects": [{"components": [
+            {"type": "TestKinds", "spawn": "Burst"}]}]})",
+         2 + 2 * 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        content.scene("Holder", c.scene);
+        World w(content.config());
+        templ(w, "Burst");  // read and checked first, which builds a trial copy
+        const int before = Spark::made;
+        w.loadSceneNow("Holder");
+        steps(w, 80);
+        EXPECT_EQ(Spark::made - before, c.made);
+    }
+}

@@ -1,6 +1,7 @@
 // Bad content is refused at load with one ContentError that names the file,
 // the JSON path and the fault, and nothing of the refused scene joins the world.
 #include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -376,4 +377,34 @@ TEST(ContentErrors, ProjectLayersOutsideZeroTo31AreRefusedAtTheLayer) {
             EXPECT_EQ(e.fault(), "expected a layer number from 0 to 31") << layers;
         }
     }
+}
+
+TEST(ContentErrors, ProjectCopySparesNameATemplateAndACountUpTo64) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {R"([4])", "/copySpares", "expected an object of template name: number"},
+        {R"({"Nope": 4})", "/copySpares/Nope", "unknown template \"Nope\""},
+        {R"({"../Coin": 4})", "/copySpares/..~1Coin", "unknown template \"../Coin\""},
+        {R"({"Coin": -1})", "/copySpares/Coin", "expected a number of copies from 0 to 64"},
+        {R"({"Coin": 65})", "/copySpares/Coin", "expected a number of copies from 0 to 64"},
+        {R"({"Coin": 2.5})", "/copySpares/Coin", "expected a number of copies from 0 to 64"},
+        {R"({"Coin": "4"})", "/copySpares/Coin", "expected a number of copies from 0 to 64"},
+    };
+    for (const auto& [spares, path, fault] : cases) {
+        Content content;
+        content.templ("Coin", R"({"name": "Coin"})");
+        content.write("project.json", std::string(R"({"copySpares": )") + spares + "}");
+        try {
+            content.assets();
+            ADD_FAILURE() << "accepted " << spares;
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), "project.json") << spares;
+            EXPECT_EQ(e.path(), path) << spares;
+            EXPECT_EQ(e.fault(), fault) << spares;
+        }
+    }
+    Content good;
+    good.templ("Coin", R"({"name": "Coin"})");
+    good.write("project.json", R"({"copySpares": {"Coin": 0}})");
+    EXPECT_EQ(good.assets().copySpares("Coin"), 0u);
+    EXPECT_EQ(good.assets().copySpares("Other"), std::nullopt);
 }
