@@ -5,10 +5,10 @@
 // the GL contexts the other benchmarks make.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +27,15 @@ namespace fs = std::filesystem;
 
 constexpr int kFrames = 12000;
 constexpr double kGoalPeakMb = 40;
+
+// VmHWM of a live process, in kB; 0 once it is gone.
+long highWaterKb(const std::string& statusFile) {
+    std::ifstream in(statusFile);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
 
 void BM_HeadlessPeakMemory(benchmark::State& state) {
     const fs::path game = fs::read_symlink("/proc/self/exe").parent_path() / "lanerunner";
@@ -68,9 +77,17 @@ void BM_HeadlessPeakMemory(benchmark::State& state) {
             state.SkipWithError("the game did not start");
             break;
         }
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        peakKb = usage.ru_maxrss;
+        // Not wait4's ru_maxrss: a child spawned from this process counts this
+        // process's size until its exec, which after the drawing benchmarks is
+        // far above the game's own. The game's own high-water mark is read
+        // while it runs instead; it only grows, so the last read holds all but
+        // the final few milliseconds.
+        peakKb = 0;
+        const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            peakKb = std::max(peakKb, highWaterKb(statusFile));
+            usleep(2000);
+        }
     }
     posix_spawn_file_actions_destroy(&quiet);
     fs::remove_all(dir);
