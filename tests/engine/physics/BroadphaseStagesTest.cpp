@@ -1,5 +1,6 @@
-// Checks on Bullet itself what engine/physics/BroadphaseStages.h relies on:
-// fails when a Bullet upgrade changes how its broadphase stages proxies.
+// Checks on Bullet itself what engine/physics relies on: fails when a Bullet
+// upgrade changes how its broadphase stages proxies, or how near a sweep must
+// come to a surface to be stopped by it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -162,4 +163,39 @@ TEST(BroadphaseStages, APlainPassMovesRestingProxiesToTheFixedTree) {
     int fixedLeaves = 0;
     play(plain, 4, [&](Boxes& b, int) { fixedLeaves = b.broadphase.m_sets[1].m_leaves; });
     EXPECT_GT(fixedLeaves, 30);
+}
+
+// The character mover leaves out of its sweeps the boxes it stays 0.002 clear
+// of all along (Physics.cpp, kSurelyClear), on the grounds that Bullet's
+// convex sweep reports no surface farther off than 0.001 (on 3.24 it reports
+// none even grazing, at 0). Checked here on Bullet itself: a capsule swept
+// over a low box, its bottom a little above the box's top; pushed into it,
+// the same sweep is stopped.
+TEST(BulletSweep, ReportsNoSurfaceItPassesMoreThanAThousandthAbove) {
+    struct Case {
+        float gap;  // between the capsule's bottom and the box's top
+        bool hit;
+    } cases[] = {{0.002f, false}, {0.0015f, false}, {-0.05f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        btDefaultCollisionConfiguration config;
+        btCollisionDispatcher dispatcher(&config);
+        btDbvtBroadphase broadphase;
+        btCollisionWorld world(&dispatcher, &broadphase, &config);
+        btBoxShape box(btVector3(0.25f, 0.1f, 1));
+        btCollisionObject step;
+        step.setCollisionShape(&box);
+        step.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.1f, 0)));
+        world.addCollisionObject(&step);
+
+        const float radius = 0.3f, half = 0.6f;  // the runner's capsule, roughly
+        btCapsuleShape capsule(radius, 2 * half);
+        const float y = 0.2f + half + radius + c.gap;
+        const btTransform from(btQuaternion::getIdentity(), btVector3(-1, y, 0));
+        const btTransform to(btQuaternion::getIdentity(), btVector3(1, y, 0));
+        btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
+        world.convexSweepTest(&capsule, from, to, cb, 0);
+        EXPECT_EQ(cb.hasHit(), c.hit);
+        world.removeCollisionObject(&step);
+    }
 }
