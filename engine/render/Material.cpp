@@ -93,6 +93,51 @@ std::unique_ptr<TextureImage> TextureImage::fromPixels(int width, int height,
 }
 
 namespace {
+// stb makes room for a PNG chunk as long as the chunk says it is before it
+// reads it, and for a whole picture as large as its header says: a few bytes
+// of broken file could ask for gigabytes. Both are checked first, against the
+// file and against a size no picture of ours comes near.
+constexpr int kMaxPictureSide = 8192;
+
+std::string whyUnreadable(const std::vector<uint8_t>& bytes) {
+    static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() >= 8 && std::equal(kPng, kPng + 8, bytes.begin())) {
+        for (size_t at = 8;;) {
+            if (bytes.size() - at < 12) return "a PNG chunk runs past the end of the file";
+            const size_t length = size_t(bytes[at]) << 24 | size_t(bytes[at + 1]) << 16 |
+                                  size_t(bytes[at + 2]) << 8 | size_t(bytes[at + 3]);
+            if (length > bytes.size() - at - 12) return "a PNG chunk runs past the end of the file";
+            if (std::equal(bytes.begin() + at + 4, bytes.begin() + at + 8, "IEND")) break;
+            at += 12 + length;
+        }
+    }
+    int w = 0, h = 0, channels = 0;
+    if (stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels) &&
+        (w > kMaxPictureSide || h > kMaxPictureSide))
+        return std::to_string(w) + "x" + std::to_string(h) + " is over " +
+               std::to_string(kMaxPictureSide) + " pixels on a side";
+    return {};
+}
+
+// RGBA8 pixels of a picture file's bytes, or nothing with `why` set.
+std::vector<uint8_t> decodeBytes(const std::vector<uint8_t>& bytes, int* w, int* h,
+                                 std::string* why) {
+    std::string unreadable = whyUnreadable(bytes);
+    int channels = 0;
+    stbi_uc* pixels = unreadable.empty()
+                          ? stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), w,
+                                                  h, &channels, 4)
+                          : nullptr;
+    if (!pixels) {
+        if (unreadable.empty()) unreadable = stbi_failure_reason();
+        *why = "not a picture that can be read (" + unreadable + ")";
+        return {};
+    }
+    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(*w) * *h * 4);
+    stbi_image_free(pixels);
+    return rgba;
+}
+
 // RGBA8 pixels of a picture file, or nothing with `why` set.
 std::vector<uint8_t> decodePicture(const std::filesystem::path& file, int* w, int* h,
                                    std::string* why) {
@@ -103,16 +148,7 @@ std::vector<uint8_t> decodePicture(const std::filesystem::path& file, int* w, in
         *why = "cannot read the file";
         return {};
     }
-    int channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), w, h, &channels, 4);
-    if (!pixels) {
-        *why = std::string("not a picture that can be read (") + stbi_failure_reason() + ")";
-        return {};
-    }
-    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(*w) * *h * 4);
-    stbi_image_free(pixels);
-    return rgba;
+    return decodeBytes(bytes, w, h, why);
 }
 }  // namespace
 
@@ -153,15 +189,10 @@ std::unique_ptr<TextureImage> TextureImage::loadAsset(Assets& assets, const std:
                                std::istreambuf_iterator<char>());
     if (!in && !in.eof())
         throw ContentError(ContentError::MissingFile, path, "", "cannot read the file");
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (!pixels)
-        throw ContentError(
-            ContentError::BrokenInvariant, path, "",
-            std::string("not a picture that can be read (") + stbi_failure_reason() + ")");
-    std::vector<uint8_t> rgba(pixels, pixels + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(pixels);
+    int w = 0, h = 0;
+    std::string why;
+    std::vector<uint8_t> rgba = decodeBytes(bytes, &w, &h, &why);
+    if (!why.empty()) throw ContentError(ContentError::BrokenInvariant, path, "", why);
     return made(w, h, std::move(rgba));
 }
 

@@ -164,6 +164,50 @@ TEST(MaterialAsset, RefusesBadFilesWithTheFileAndPath) {
         });
 }
 
+// A picture file that says it is bigger than it is asks for no memory: a PNG
+// chunk longer than the file, or a header past any picture of ours.
+TEST(MaterialAsset, RefusesAPictureThatClaimsMoreThanItHolds) {
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto chunk = [&](const char* type, uint32_t length, const std::string& data) {
+        return be32(length) + type + data + be32(0);
+    };
+    auto png = [&](uint32_t w, uint32_t h, uint32_t idatLength) {
+        const std::string header = be32(w) + be32(h) + std::string{8, 6, 0, 0, 0};
+        // One red pixel, deflated.
+        const std::string pixels("\x78\x9c\x63\xf8\xcf\xc0\xf0\x1f\x00\x05\x00\x01\xff", 13);
+        return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", 13, header) +
+               chunk("IDAT", idatLength, pixels) + chunk("IEND", 0, "");
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* fault;
+    } cases[] = {
+        {"a chunk of 2 GB in 60 bytes", png(1, 1, 0x7ffffff0), "runs past the end of the file"},
+        {"no end chunk", png(1, 1, 13).substr(0, 50), "runs past the end of the file"},
+        {"9000 pixels wide", png(9000, 1, 13), "9000x1 is over 8192 pixels on a side"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderWorldFixture f;
+        f.write("textures/X.png", c.bytes);
+        try {
+            f.assets().get<TextureImage>("textures/X.png");
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.file(), "textures/X.png") << e.what();
+            EXPECT_NE(e.fault().find(c.fault), std::string::npos) << e.what();
+        }
+    }
+    // The same bytes with honest lengths are a picture.
+    RenderWorldFixture f;
+    f.write("textures/Y.png", png(1, 1, 13));
+    const TextureImage& t = f.assets().get<TextureImage>("textures/Y.png");
+    EXPECT_EQ(t.width(), 1);
+}
+
 TEST(ModelAsset, MergesPartsAMaterialInTheOrderTheyAppear) {
     RenderWorldFixture f;
     f.write("materials/Gold.mat.json", R"({"color": [1, 0.8, 0.1]})");
