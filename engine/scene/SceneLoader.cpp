@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
+#include "engine/scene/TemplateRef.h"
 
 namespace engine {
 
@@ -43,19 +44,10 @@ public:
                               std::string("a template copy takes no \"") + k + "\"");
             // Built here in place, not copied by instantiate: no copy pool is
             // asked for, as a template field would ask for one.
-            const json& name = desc["template"];
-            if (name.is_null()) ctx_.fail(ContentError::BadValue, "expected a template name");
-            if (!name.is_string())
-                ctx_.fail(ContentError::BadValue,
-                          std::string("expected a template name, found ") + name.type_name());
-            if (!ctx_.assets())
-                ctx_.fail(ContentError::BrokenInvariant, "templates cannot be referenced here");
-            if (!ctx_.assets()->hasTemplateFile(name.get<std::string>()))
-                ctx_.fail(ContentError::UnknownName,
-                          "unknown template " + inQuotes(name.get<std::string>()));
-            const Template& t = ctx_.assets()->templ(world_, name.get<std::string>());
-            o = buildTemplate(world_, t);
-            o->setName(t.objectName);
+            const Template* t = templateNamed(desc["template"], ctx_);
+            if (!t) ctx_.fail(ContentError::BadValue, "expected a template name");
+            o = buildTemplate(world_, *t);
+            o->setName(t->objectName);
         } else {
             o = std::make_unique<Object>(world_, "Object");
         }

@@ -16,6 +16,10 @@ struct TemplateRef {
     const Template* operator->() const { return target; }
     bool operator==(const TemplateRef&) const = default;
 };
+// The template a content value names (null for null), checked and read, with
+// no copy pool asked for: for a copy built in place, once.
+const Template* templateNamed(const nlohmann::json& j, LoadContext& c);
+
 template <>
 struct Codec<TemplateRef> {
     static void load(TemplateRef& v, const nlohmann::json& j, LoadContext& c);
