@@ -479,51 +479,54 @@ bool Renderer::Impl::ensureShadowMap() {
     return true;
 }
 
-GpuMesh& Renderer::Impl::meshFor(const MeshData& m, bool facetedCopy) {
-    GpuMesh& g = meshes[m.serial() * 3 + (facetedCopy ? 1 : 0)];
-    g.lastUsed = frame;
-    if (g.vao) return g;
+namespace {
+// A mesh's buffers and vertex layout: `count` vertices at `stride` bytes, a
+// position first and, with `shaded`, a Vertex's normal and texture
+// coordinates; the instance attributes point into the instance buffer per batch.
+void makeBuffers(GpuMesh& g, const void* vertices, size_t count, GLsizei stride, bool shaded,
+                 const std::vector<uint32_t>& indices) {
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
-    FacetedMesh flat;
-    if (facetedCopy) {
-        flat = faceted(m);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(flat.vertices.size() * sizeof(Vertex)),
-                     flat.vertices.data(), GL_STATIC_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(Vertex)),
-                     m.vertices.data(), GL_STATIC_DRAW);
-    }
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * static_cast<size_t>(stride)),
+                 vertices, GL_STATIC_DRAW);
     glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(kNormal);
-    glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(kUv);
-    glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<const void*>(offsetof(Vertex, uv)));
-    // The instance attributes point into the instance buffer per batch.
+    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    if (shaded) {
+        glEnableVertexAttribArray(kNormal);
+        glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(kUv);
+        glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetof(Vertex, uv)));
+    }
     for (GLuint a = kModel; a <= kTint; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
     glGenBuffers(1, &g.indices);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
-    if (facetedCopy) {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(flat.indices.size() * sizeof(uint32_t)),
-                     flat.indices.data(), GL_STATIC_DRAW);
-    } else {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
-                     GL_STATIC_DRAW);
-    }
-    g.indexCount = static_cast<GLsizei>(m.indices.size());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    g.indexCount = static_cast<GLsizei>(indices.size());
     glBindVertexArray(0);
+}
+}  // namespace
+
+GpuMesh& Renderer::Impl::meshFor(const MeshData& m, bool facetedCopy) {
+    GpuMesh& g = meshes[m.serial() * 3 + (facetedCopy ? 1 : 0)];
+    g.lastUsed = frame;
+    if (g.vao) return g;
+    static_assert(offsetof(Vertex, position) == 0);
+    if (facetedCopy) {
+        const FacetedMesh flat = faceted(m);
+        makeBuffers(g, flat.vertices.data(), flat.vertices.size(), sizeof(Vertex), true,
+                    flat.indices);
+    } else {
+        makeBuffers(g, m.vertices.data(), m.vertices.size(), sizeof(Vertex), true, m.indices);
+    }
     return g;
 }
 
@@ -547,25 +550,7 @@ GpuMesh& Renderer::Impl::shadowMeshFor(const MeshData& m) {
     }
     std::vector<uint32_t> indices(m.indices.size());
     for (size_t i = 0; i < indices.size(); ++i) indices[i] = remap[m.indices[i]];
-    glGenVertexArrays(1, &g.vao);
-    glBindVertexArray(g.vao);
-    glGenBuffers(1, &g.vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(Vec3)),
-                 positions.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(kPosition);
-    glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-    for (GLuint a = kModel; a <= kTint; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribDivisor(a, 1);
-    }
-    glGenBuffers(1, &g.indices);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STATIC_DRAW);
-    g.indexCount = static_cast<GLsizei>(indices.size());
-    glBindVertexArray(0);
+    makeBuffers(g, positions.data(), positions.size(), sizeof(Vec3), false, indices);
     return g;
 }
 
