@@ -14,6 +14,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/GlProgramCache.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/Renderer.h"
@@ -122,8 +123,12 @@ int runWindow(Session& s) {
         return kExitNoDisplay;
     }
     SdlWindow::keepDriverLoadedUntilExit();
+    // Linked programs kept in the data folder: a start after the first skips
+    // the driver's GLSL compiler and the memory it keeps.
+    GlProgramCache programs(s.dataDir / "programs");
     // Declared after the window: it goes first, while the GL context is current.
     RendererOptions ro;
+    ro.programs = &programs;
     ro.quality = qualitySetting(*s.world);
     ro.swapWaits = window->onDisplay();
     std::unique_ptr<Renderer> renderer = Renderer::create(&error, ro);
@@ -136,6 +141,7 @@ int runWindow(Session& s) {
                    renderer->glRenderer() + ")");
     // After the renderer, so it is freed first, while the context is current.
     UiOverlay overlay;
+    overlay.setProgramCache(&programs);
     renderer->setOverlay(&overlay);
     World& world = *s.world;
     // The window is heard through the sound device (silent, with one log line,

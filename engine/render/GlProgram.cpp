@@ -42,7 +42,11 @@ GLuint compile(GLenum stage, bool es, const char* defines, const char* source, c
 }  // namespace
 
 GLuint buildGlProgram(bool es, const char* vertex, const char* fragment, const char* what,
-                      std::string* error, const char* defines) {
+                      std::string* error, const char* defines, GlProgramCache* cache) {
+    if (cache && !cache->usable()) cache = nullptr;
+    const uint64_t key = cache ? GlProgramCache::keyOf(es, defines, vertex, fragment) : 0;
+    if (cache)
+        if (const GLuint kept = cache->load(key, what)) return kept;
     const GLuint vs = compile(GL_VERTEX_SHADER, es, defines, vertex, what, error);
     if (!vs) return 0;
     const GLuint fs = compile(GL_FRAGMENT_SHADER, es, defines, fragment, what, error);
@@ -53,12 +57,16 @@ GLuint buildGlProgram(bool es, const char* vertex, const char* fragment, const c
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
+    if (cache) glProgramParameteri(program, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok) return program;
+    if (ok) {
+        if (cache) cache->store(key, program);
+        return program;
+    }
     if (error)
         *error = std::string("the ") + what + " shaders do not link: " + infoLog(program, true);
     glDeleteProgram(program);

@@ -81,9 +81,9 @@ struct GpuTexture {
 // A linked program and the locations of its uniforms, looked up by name.
 class Program {
 public:
-    bool build(bool es, const char* vertex, const char* fragment, const char* what,
-               std::string* error, const char* defines = "") {
-        id_ = buildGlProgram(es, vertex, fragment, what, error, defines);
+    bool build(GlProgramCache* cache, bool es, const char* vertex, const char* fragment,
+               const char* what, std::string* error, const char* defines = "") {
+        id_ = buildGlProgram(es, vertex, fragment, what, error, defines, cache);
         return id_ != 0;
     }
     ~Program() {
@@ -292,6 +292,8 @@ struct Renderer::Impl {
     GpuMesh& shadowMeshFor(const MeshData& m);
     GLuint textureFor(const TextureImage& t);
     void sweep();
+    void fillProgramCache();
+    int fillNext = 0;  // the next program fillProgramCache() looks at
     void upload(GLuint buffer, const void* data, size_t bytes);
     bool ensureMultisampled(int width, int height);
     void dropMultisampled(const std::string& why);
@@ -348,7 +350,8 @@ bool Renderer::Impl::init(std::string* error) {
         if (error) *error = "the lit program does not build";
         return false;
     }
-    if (!sky.build(es, shaders::skyVertex, shaders::skyFragment, "sky", error)) return false;
+    if (!sky.build(options.programs, es, shaders::skyVertex, shaders::skyFragment, "sky", error))
+        return false;
     const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     glRenderer = name ? name : "";
     softwareRaster = isSoftwareRasterizer(glRenderer);
@@ -413,8 +416,8 @@ Program* Renderer::Impl::litProgram(int variant) {
     if (litTried[variant]) return nullptr;
     litTried[variant] = true;
     std::string why;
-    if (!p.build(es, shaders::litVertex, shaders::litFragment, variantName(variant).c_str(), &why,
-                 variantDefines(variant).c_str())) {
+    if (!p.build(options.programs, es, shaders::litVertex, shaders::litFragment,
+                 variantName(variant).c_str(), &why, variantDefines(variant).c_str())) {
         appLog().write("renderer: " + why);
         return nullptr;
     }
@@ -432,7 +435,7 @@ Program* Renderer::Impl::lazy(Program& p, bool& tried, const char* vertex, const
     if (tried) return nullptr;
     tried = true;
     std::string why;
-    if (!p.build(es, vertex, fragment, what, &why)) {
+    if (!p.build(options.programs, es, vertex, fragment, what, &why)) {
         appLog().write("renderer: " + why);
         return nullptr;
     }
@@ -673,10 +676,50 @@ void Renderer::Impl::upload(GLuint buffer, const void* data, size_t bytes) {
 
 // ---------------------------------------------------------------- frame
 
+// While the cache lacks a program the renderer may build, one is compiled
+// into it each frame from the second on, and dropped: the run that does so
+// pays for the driver's compiler (as every run did before the cache), and
+// every run after it finds all it needs there and never starts the compiler.
+void Renderer::Impl::fillProgramCache() {
+    GlProgramCache* const cache = options.programs;
+    constexpr int kLazyPrograms = 4;
+    if (!cache || frame < 2 || fillNext >= kLitVariants + kLazyPrograms || !cache->keeping())
+        return;
+    struct Source {
+        const char* vertex;
+        const char* fragment;
+        const char* what;
+    };
+    const Source lazyOnes[kLazyPrograms] = {
+        {shaders::shadowVertex, shaders::shadowFragment, "shadow"},
+        {shaders::planarShadowVertex, shaders::planarShadowFragment, "planar shadow"},
+        {shaders::particleVertex, shaders::particleFragment, "particle"},
+        {shaders::lineVertex, shaders::lineFragment, "line"}};
+    for (; fillNext < kLitVariants + kLazyPrograms; ++fillNext) {
+        const bool litOne = fillNext < kLitVariants;
+        // A sun's shadow map (High) and a baked ground (Fast) never meet.
+        if (litOne && (fillNext & kShadowedVariant) && (fillNext & kBakedVariant)) continue;
+        const std::string defines = litOne ? variantDefines(fillNext) : "";
+        const std::string what =
+            litOne ? variantName(fillNext) : lazyOnes[fillNext - kLitVariants].what;
+        const char* vertex = litOne ? shaders::litVertex : lazyOnes[fillNext - kLitVariants].vertex;
+        const char* fragment =
+            litOne ? shaders::litFragment : lazyOnes[fillNext - kLitVariants].fragment;
+        if (cache->has(GlProgramCache::keyOf(es, defines.c_str(), vertex, fragment))) continue;
+        std::string why;
+        if (const GLuint p =
+                buildGlProgram(es, vertex, fragment, what.c_str(), &why, defines.c_str(), cache))
+            glDeleteProgram(p);
+        ++fillNext;
+        return;
+    }
+}
+
 void Renderer::Impl::renderFrame(World& world, int width, int height) {
     stats = {};
     ++frame;
     if (frame % kSweepEveryFrames == 0) sweep();
+    fillProgramCache();
     if (width <= 0 || height <= 0) return;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     RenderWorld* const rwOwn = world.system<RenderWorld>();

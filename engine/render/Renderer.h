@@ -34,6 +34,7 @@
 namespace engine {
 
 class World;
+class GlProgramCache;
 
 // Drawn last each frame, over the 3D view (the widget layer). On entry the
 // target framebuffer is bound, the viewport is the whole target, depth test,
@@ -72,6 +73,9 @@ struct RendererOptions {
     // the colour pass is then handed over every 8,000 triangles or so, and
     // they fill the first part while the rest is set up.
     bool swapWaits = false;
+    // Where linked programs are kept between runs (GlProgram.h); null: each
+    // run compiles them. Outlives the renderer.
+    GlProgramCache* programs = nullptr;
 };
 
 // What the last render() did (for tests and benchmarks).

@@ -289,6 +289,7 @@ bool hasFontExtension(const std::string& name) {
 struct UiOverlay::Impl {
     // ---- GL objects
     bool tried = false, ready = false, es = false;
+    GlProgramCache* programCache = nullptr;
     std::string initError;
     GLuint programs[kPasses] = {0, 0, 0};
     GLuint vao = 0, vbo = 0;
@@ -506,7 +507,8 @@ bool UiOverlay::Impl::init(std::string* error) {
     const char* const fragments[kPasses] = {kFlatFragment, kGlyphFragment, kSpriteFragment};
     const char* const names[kPasses] = {"widget (flat)", "widget (glyph)", "widget (sprite)"};
     for (int i = 0; i < kPasses; ++i) {
-        programs[i] = buildGlProgram(es, kVertex, fragments[i], names[i], &initError);
+        programs[i] =
+            buildGlProgram(es, kVertex, fragments[i], names[i], &initError, "", programCache);
         if (!programs[i]) {
             for (GLuint& p : programs) {
                 if (p) glDeleteProgram(p);
@@ -741,6 +743,9 @@ UiOverlay::~UiOverlay() = default;
 
 bool UiOverlay::init(std::string* error) {
     return impl_->init(error);
+}
+void UiOverlay::setProgramCache(GlProgramCache* cache) {
+    impl_->programCache = cache;
 }
 void UiOverlay::drawOverlay(World& world, int width, int height) {
     impl_->draw(world, width, height);

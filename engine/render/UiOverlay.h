@@ -32,6 +32,7 @@
 namespace engine {
 
 class Font;
+class GlProgramCache;
 class Image;
 
 // ---------------------------------------------------------------- text layout
@@ -108,6 +109,9 @@ public:
     // false with *error set when the shaders do not build. A pass that failed
     // logs it once and draws nothing.
     bool init(std::string* error);
+    // Where its programs are kept between runs (GlProgram.h); set before the
+    // first draw; it must outlive the overlay.
+    void setProgramCache(GlProgramCache* cache);
 
     // Called by the renderer each frame, after the 3D view.
     void drawOverlay(World& world, int width, int height) override;
