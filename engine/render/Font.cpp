@@ -164,10 +164,13 @@ Font::~Font() = default;
 std::unique_ptr<Font> Font::loadAsset(Assets& assets, const std::string& path) {
     if (!assets.fileExists(path))
         throw ContentError(ContentError::MissingFile, path, "", "cannot read the font file");
-    std::ifstream in(assets.root() / path, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (!in && !in.eof())
+    // Read at its size in one block: grown a byte at a time, the file's 700 KB
+    // took 23 blocks, the last of 1 MB.
+    std::ifstream in(assets.root() / path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::vector<uint8_t> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    in.seekg(0);
+    if (size < 0 || !in.read(reinterpret_cast<char*>(bytes.data()), size))
         throw ContentError(ContentError::MissingFile, path, "", "cannot read the font file");
     return fromBytes(std::move(bytes), path);
 }
