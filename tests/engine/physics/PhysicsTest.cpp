@@ -381,6 +381,82 @@ TEST(Raycast, MeetsAShapeAsItsFieldsWereJustChanged) {
     }
 }
 
+// Each part of each field the check reads, the last ones included, reaches the
+// next query: a ray along the axis the part sizes meets the face it moved.
+TEST(Raycast, MeetsAChangeToAnyPartOfAShapesFields) {
+    struct Case {
+        const char* what;
+        Collider& (*make)(Object&);
+        void (*change)(Collider&);
+        Vec3 from;    // the ray runs from here back to the origin
+        float after;  // the distance to the face; a unit box's is |from| - 0.5 before
+    } cases[] = {
+        {"box width",
+         [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).size.x = 3; },
+         {5, 0, 0},
+         3.5f},
+        {"box depth",
+         [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).size.z = 3; },
+         {0, 0, 5},
+         3.5f},
+        {"centre x",
+         [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) { c.center.x = 1; },
+         {5, 0, 0},
+         3.5f},
+        {"centre z",
+         [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) { c.center.z = -1; },
+         {0, 0, 5},
+         5.5f},
+        {"sphere centre z",
+         [](Object& o) -> Collider& { return o.addComponent<SphereCollider>(); },
+         [](Collider& c) { c.center.z = 1; },
+         {0, 0, 5},
+         3.5f},
+        {"capsule radius",
+         [](Object& o) -> Collider& { return o.addComponent<CapsuleCollider>(); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).radius = 1; },
+         {5, 0, 0},
+         4},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Object& o = w.createObject("Shape");
+        Collider& collider = c.make(o);
+        Physics& p = physicsOf(w);
+        w.step(kDt);
+        const Vec3 back = -glm::normalize(c.from);
+        RaycastHit hit;
+        ASSERT_TRUE(p.raycast(c.from, back, 100, ~0u, &hit)) << c.what;
+        EXPECT_NEAR(hit.distance, glm::length(c.from) - 0.5f, 0.01f) << c.what;
+        c.change(collider);
+        ASSERT_TRUE(p.raycast(c.from, back, 100, ~0u, &hit)) << c.what;
+        EXPECT_NEAR(hit.distance, c.after, 0.01f) << c.what;
+    }
+}
+
+// A field changed earlier in the frame than the move is met by the move.
+TEST(CharacterMover, MeetsAWallGrownEarlierInTheFrame) {
+    struct Grower : Component {
+        BoxCollider* wall = nullptr;
+        void update() override { wall->size.z = 4; }
+    };
+    World w;
+    Object& r = runner(w, {0, 0, 0});
+    Object& wall = box(w, "Wall", {0, 1, 4}, {4, 2, 0.5f}, false);
+    w.step(kDt);
+    auto& grower = w.createObject("Grower").addComponent<Grower>();
+    grower.wall = wall.getComponent<BoxCollider>();
+    w.step(kDt);  // grows the wall to reach z = 2
+    auto& cc = *r.getComponent<CharacterController>();
+    cc.move({0, 0, 3});
+    EXPECT_TRUE(cc.collisionFlags() & CharacterController::Sides);
+    EXPECT_LT(r.position().z, 2 - 0.29f);
+}
+
 TEST(OverlapSphere, MeetsTheShapesThemselvesNotTheirBounds) {
     World w;
     // Turned 45 degrees: its bounds reach 1.41 on x and z, its faces 1 along the diagonals.
