@@ -322,6 +322,9 @@ void World::flushDestroyed() {
             while (!stack.empty()) {
                 Object* o = stack.back();
                 stack.pop_back();
+                // Also what joined the tree after it was marked (made under
+                // it, moved under it): it is freed with the tree.
+                o->destroying_ = true;
                 if (!o->finished_) {
                     o->finished_ = true;
                     for (size_t i = 0; i < o->components_.size(); ++i) {
