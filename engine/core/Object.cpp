@@ -12,6 +12,16 @@ namespace engine {
 
 Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
+void Object::setTag(std::string tag) {
+    if (!registered_ || tag == tag_) {
+        tag_ = std::move(tag);
+        return;
+    }
+    const std::string before = std::move(tag_);
+    tag_ = std::move(tag);
+    world_->retag(*this, before);
+}
+
 Object::~Object() {
     // Children and components go with their parent; no callbacks run here
     // (the world has already run them for live objects).
