@@ -12,6 +12,9 @@
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Object.h"
 #include "engine/physics/BroadphaseStages.h"
@@ -191,12 +194,21 @@ struct Watch {
         std::memcpy(seen + 16, bytes + tail, 16);
     }
     bool sameBytes() const {
+#if defined(__SSE2__)
+        auto load = [](const unsigned char* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const __m128i differ = _mm_or_si128(_mm_xor_si128(load(bytes), load(seen)),
+                                            _mm_xor_si128(load(bytes + tail), load(seen + 16)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff;
+#else
         uint64_t now[4], then[4];
         std::memcpy(now, bytes, 16);
         std::memcpy(now + 2, bytes + tail, 16);
         std::memcpy(then, seen, 32);
         return ((now[0] ^ then[0]) | (now[1] ^ then[1]) | (now[2] ^ then[2]) |
                 (now[3] ^ then[3])) == 0;
+#endif
     }
 };
 
@@ -532,13 +544,14 @@ struct Physics::Impl {
         // (isTrigger on to the shape's own, under 32 bytes) ahead.
         constexpr size_t kAhead = 8;
         const size_t n = watch.size();
+        Watch* const entries = watch.data();  // a sync changes no entry but its own
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n) {
-                const unsigned char* ahead = watch[i + kAhead].bytes;
+                const unsigned char* ahead = entries[i + kAhead].bytes;
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 31);
             }
-            Watch& w = watch[i];
+            Watch& w = entries[i];
             if (w.flags == Watch::kSteady && w.sameBytes()) continue;
             const Body& b = *bodies[i];
             if ((w.flags & Watch::Moved) || !(w.flags & Watch::Built) ||
