@@ -438,6 +438,39 @@ TEST(Raycast, MeetsAChangeToAnyPartOfAShapesFields) {
     }
 }
 
+// A collider below objects moved one after another, with or without its pose
+// read in between, is where its object is at the next query.
+TEST(Raycast, MeetsAColliderWhereverItsAncestorsMovedIt) {
+    struct Case {
+        const char* what;
+        bool readBetween;  // the leaf's pose read after the first move
+        bool stepBetween;
+    } cases[] = {{"two moves, nothing read", false, false},
+                 {"the pose read between", true, false},
+                 {"a step between", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        Object& root = w.createObject("Root");
+        Object& mid = w.createObject("Mid", &root);
+        Object& leaf = box(w, "Leaf", {0, 0, 5}, Vec3(1), false, &mid);
+        Physics& p = physicsOf(w);
+        w.step(kDt);
+        root.setPosition({0, 0, 2});
+        if (c.readBetween) (void)leaf.position();
+        if (c.stepBetween) w.step(kDt);
+        mid.setLocalPosition({3, 0, 0});  // the root again, then the middle
+        root.setPosition({0, 0, 4});
+        const Vec3 at = leaf.position();
+        ASSERT_NEAR(at.x, 3, 1e-5f);
+        RaycastHit hit;
+        ASSERT_TRUE(p.raycast({at.x, 5, at.z}, {0, -1, 0}, 100, ~0u, &hit));
+        EXPECT_EQ(hit.object, &leaf);
+        EXPECT_NEAR(hit.distance, 4.5f, 0.01f);
+        EXPECT_FALSE(p.raycast({0, 5, 5}, {0, -1, 0}, 100, ~0u, &hit)) << "nothing left behind";
+    }
+}
+
 // A field changed earlier in the frame than the move is met by the move.
 TEST(CharacterMover, MeetsAWallGrownEarlierInTheFrame) {
     struct Grower : Component {
