@@ -547,9 +547,10 @@ struct Physics::Impl {
         Watch* const entries = watch.data();  // a sync changes no entry but its own
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n) {
-                const unsigned char* ahead = entries[i + kAhead].bytes;
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 31);
+                if (const unsigned char* ahead = entries[i + kAhead].bytes) {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + 31);
+                }
             }
             Watch& w = entries[i];
             if (w.flags == Watch::kSteady && w.sameBytes()) continue;
