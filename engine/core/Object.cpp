@@ -12,6 +12,16 @@ namespace engine {
 
 Object::Object(World& world, std::string name) : world_(&world), name_(std::move(name)) {}
 
+void Object::setTag(std::string tag) {
+    if (!registered_ || tag == tag_) {
+        tag_ = std::move(tag);
+        return;
+    }
+    const std::string before = std::move(tag_);
+    tag_ = std::move(tag);
+    world_->retag(*this, before);
+}
+
 Object::~Object() {
     // Children and components go with their parent; no callbacks run here
     // (the world has already run them for live objects).
@@ -121,11 +131,16 @@ void Object::setLocalScale(const Vec3& s) {
 
 void Object::markTransformDirty() {
     ++transformStamp_;
+    const bool wasDirty = worldDirty_;
     worldDirty_ = true;
     if (transformWatched_ && !transformMoved_ && registered_) {
         transformMoved_ = true;
         world_->movedObjects_.push_back(this);
     }
+    // Reading a world pose cleans the object's ancestors too, so below a dirty
+    // object every object is dirty, and was marked (reported, restamped) since
+    // its pose was last read: a skeleton posed bone by bone marks each once.
+    if (wasDirty) return;
     for (auto& c : children_) c->markTransformDirty();
 }
 

@@ -27,7 +27,7 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    void setTag(std::string tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
     void setLayer(int layer) { layer_ = layer; }
@@ -173,6 +173,7 @@ private:
     mutable Mat4 localToWorld_{1};
     mutable Quat worldRot_{1, 0, 0, 0};
     uint64_t transformStamp_ = 0;
+    uint64_t joined_ = 0;  // when it joined the live world: its place in the creation order
 };
 
 template <class T>

@@ -56,6 +56,7 @@ World::~World() {
     lateUpdaters_.clear();
     pendingStart_.clear();
     allObjects_.clear();
+    tagged_.clear();
     roots_.clear();
     services_.reset();
     if (gCurrent == this) gCurrent = previousCurrent_;
@@ -146,7 +147,9 @@ void World::registerTree(Object& root) {
         Object* o = stack.back();
         stack.pop_back();
         o->registered_ = true;
+        o->joined_ = ++joins_;
         allObjects_.push_back(o);
+        taggedFor(o->tag_).push_back(o);
         for (auto& c : o->components_) listComponent(*c);
         for (size_t i = o->children_.size(); i-- > 0;) stack.push_back(o->children_[i].get());
     }
@@ -265,14 +268,39 @@ Object* World::find(std::string_view name) const {
 }
 
 Object* World::findWithTag(std::string_view tag) const {
-    for (Object* o : allObjects_)
-        if (!o->destroying_ && o->activeInHierarchy() && o->tag() == tag) return o;
+    if (const std::vector<Object*>* objects = taggedWith(tag))
+        for (Object* o : *objects)
+            if (!o->destroying_ && o->activeInHierarchy()) return o;
     return nullptr;
 }
 
 void World::findAllWithTag(std::string_view tag, std::vector<Object*>& out) const {
-    for (Object* o : allObjects_)
-        if (!o->destroying_ && o->activeInHierarchy() && o->tag() == tag) out.push_back(o);
+    if (const std::vector<Object*>* objects = taggedWith(tag))
+        for (Object* o : *objects)
+            if (!o->destroying_ && o->activeInHierarchy()) out.push_back(o);
+}
+
+const std::vector<Object*>* World::taggedWith(std::string_view tag) const {
+    for (const Tagged& t : tagged_)
+        if (t.tag == tag) return &t.objects;
+    return nullptr;
+}
+
+std::vector<Object*>& World::taggedFor(std::string_view tag) {
+    for (Tagged& t : tagged_)
+        if (t.tag == tag) return t.objects;
+    tagged_.push_back({std::string(tag), {}});
+    return tagged_.back().objects;
+}
+
+void World::retag(Object& o, std::string_view before) {
+    std::vector<Object*>& from = taggedFor(before);
+    if (auto it = std::find(from.begin(), from.end(), &o); it != from.end()) from.erase(it);
+    std::vector<Object*>& to = taggedFor(o.tag_);
+    to.insert(
+        std::lower_bound(to.begin(), to.end(), &o,
+                         [](const Object* a, const Object* b) { return a->joined_ < b->joined_; }),
+        &o);
 }
 
 void World::takeMovedObjects(std::vector<Object*>& out) {
@@ -322,6 +350,9 @@ void World::flushDestroyed() {
             while (!stack.empty()) {
                 Object* o = stack.back();
                 stack.pop_back();
+                // Also what joined the tree after it was marked (made under
+                // it, moved under it): it is freed with the tree.
+                o->destroying_ = true;
                 if (!o->finished_) {
                     o->finished_ = true;
                     for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -371,6 +402,7 @@ void World::compactLists() {
     auto deadObject = [](Object* o) { return o->destroying_; };
     auto deadComponent = [](Component* c) { return c->destroying_ || c->object().destroying_; };
     std::erase_if(allObjects_, deadObject);
+    for (Tagged& t : tagged_) std::erase_if(t.objects, deadObject);
     std::erase_if(movedObjects_, deadObject);
     std::erase_if(components_, deadComponent);
     std::erase_if(updaters_, deadComponent);

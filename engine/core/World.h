@@ -196,6 +196,16 @@ private:
     std::unique_ptr<Object> detachRoot(Object& o);
     void attachRoot(std::unique_ptr<Object> o);
     void registerTree(Object& root);
+    // Each tag's objects as they stand in allObjects_ (creation order), so a
+    // look-up by tag walks only those: registering, retagging and the lists'
+    // compaction keep them.
+    struct Tagged {
+        std::string tag;
+        std::vector<Object*> objects;
+    };
+    const std::vector<Object*>* taggedWith(std::string_view tag) const;
+    std::vector<Object*>& taggedFor(std::string_view tag);
+    void retag(Object& o, std::string_view before);
     void activate(Object& o);
     void deactivate(Object& o);
     void flushDestroyed();
@@ -220,6 +230,8 @@ private:
 
     std::vector<std::unique_ptr<Object>> roots_;
     std::vector<Object*> allObjects_;
+    std::vector<Tagged> tagged_;
+    uint64_t joins_ = 0;
     std::vector<Component*> components_;
     // The components whose type has an update / lateUpdate, in creation order.
     std::vector<Component*> updaters_;

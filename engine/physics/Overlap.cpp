@@ -23,6 +23,23 @@ Vec3 toBox(const Vec3& p, const OverlapBox& box) {
     return {glm::dot(d, box.axes[0]), glm::dot(d, box.axes[1]), glm::dot(d, box.axes[2])};
 }
 
+// Every entry exactly 0 or 1, one 1 in each row and each column.
+bool permutation(const float (&m)[3][3]) {
+    int rows[3] = {0, 0, 0}, cols[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            if (m[i][j] == 1) {
+                ++rows[i];
+                ++cols[j];
+            } else if (m[i][j] != 0) {
+                return false;
+            }
+        }
+    for (int i = 0; i < 3; ++i)
+        if (rows[i] != 1 || cols[i] != 1) return false;
+    return true;
+}
+
 }  // namespace
 
 float distanceSquared(const Vec3& p, const Vec3& a, const Vec3& b) {
@@ -143,6 +160,10 @@ bool overlaps(const OverlapBox& a, const OverlapBox& b) {
         if (std::abs(tb) > hb[j] + ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j])
             return false;
     }
+    // Axes that are each other's up to order and sign (boxes turned alike, the
+    // common case): each crossing axis is then zero or a face axis tested
+    // above, with bounds no tighter, so none can separate them.
+    if (permutation(absR)) return true;
     // Near-parallel edges make a crossing axis vanish; the small slack keeps
     // rounding from inventing a separation there (the face axes decide).
     constexpr float kSlack = 1e-6f;

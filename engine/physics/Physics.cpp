@@ -5,12 +5,16 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include <btBulletCollisionCommon.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/Object.h"
 #include "engine/physics/BroadphaseStages.h"
@@ -133,18 +137,79 @@ struct Body {
     HandleId handle;
     HandleId moverRoot;  // empty for static colliders
     size_t index = 0;    // in Impl::bodies and Impl::watch
+    Collider::Shape kind = Collider::Shape::Box;
+    ShapeKey key;  // what the shape was built from
     btCollisionObject object;
 };
 
 // What each step's check of a body reads, kept apart from the bodies in one
-// array: the walk over it then touches only the colliders themselves.
+// array of small entries: the walk over it then touches little more than the
+// colliders' own fields. Those lie within 32 bytes from isTrigger (padding
+// included); the entry keeps their bytes as the last sync left them, in two
+// windows of 16: from `bytes` and from `bytes + tail`. Equal bytes are equal
+// fields, told with a few integer compares; other bytes are compared field by
+// field (a 0 that became -0 is no change).
 struct Watch {
-    Collider* collider;
-    ShapeKey key;  // what the shape was built from
-    Collider::Shape kind;
-    bool built = false;  // the shape exists
-    bool moved = false;  // its object moved since the last sync of every body
-    bool plain = false;  // key == key: no part of it is NaN
+    enum : uint8_t { Built = 1, Plain = 2, Windowed = 4, Moved = 8 };
+    static constexpr uint8_t kSteady = Built | Plain | Windowed;
+    const unsigned char* bytes = nullptr;
+    unsigned char seen[32] = {};
+    uint8_t tail = 0;
+    // Built: the shape exists. Plain: no part of its key is NaN (key == key).
+    // Windowed: the fields fit the two windows. Moved: its object moved since
+    // the last sync of every body.
+    uint8_t flags = 0;
+
+    explicit Watch(Collider& c) {
+        const auto* base = reinterpret_cast<const unsigned char*>(&c.isTrigger);
+        auto at = [](const auto& field) { return reinterpret_cast<const unsigned char*>(&field); };
+        const unsigned char *lo = at(c.center), *hi = at(c.center) + sizeof(c.center);
+        auto span = [&](const auto& field) {
+            lo = std::min(lo, at(field));
+            hi = std::max(hi, at(field) + sizeof(field));
+        };
+        switch (c.shape()) {
+            case Collider::Shape::Box:
+                span(static_cast<const BoxCollider&>(c).size);
+                break;
+            case Collider::Shape::Sphere:
+                span(static_cast<const SphereCollider&>(c).radius);
+                break;
+            case Collider::Shape::Capsule: {
+                const auto& cap = static_cast<const CapsuleCollider&>(c);
+                span(cap.radius);
+                span(cap.height);
+                span(cap.direction);
+                break;
+            }
+        }
+        if (!(lo > base && hi - base >= 16 && hi - base <= 32)) return;
+        bytes = base;
+        tail = static_cast<uint8_t>(hi - base - 16);
+        flags |= Windowed;
+    }
+    void keepBytes() {
+        if (!(flags & Windowed)) return;
+        std::memcpy(seen, bytes, 16);
+        std::memcpy(seen + 16, bytes + tail, 16);
+    }
+    bool sameBytes() const {
+#if defined(__SSE2__)
+        auto load = [](const unsigned char* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        };
+        const __m128i differ = _mm_or_si128(_mm_xor_si128(load(bytes), load(seen)),
+                                            _mm_xor_si128(load(bytes + tail), load(seen + 16)));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(differ, _mm_setzero_si128())) == 0xffff;
+#else
+        uint64_t now[4], then[4];
+        std::memcpy(now, bytes, 16);
+        std::memcpy(now + 2, bytes + tail, 16);
+        std::memcpy(then, seen, 32);
+        return ((now[0] ^ then[0]) | (now[1] ^ then[1]) | (now[2] ^ then[2]) |
+                (now[3] ^ then[3])) == 0;
+#endif
+    }
 };
 
 // Solid colliders outside a mover's own hierarchy block it.
@@ -474,22 +539,26 @@ struct Physics::Impl {
         for (Object* o : moved)
             for (size_t i = 0; i < o->componentCount(); ++i)
                 if (auto* c = asCollider(o->component(i)); c && c->physicsBody)
-                    watch[bodyOf(*c)->index].moved = true;
+                    watch[bodyOf(*c)->index].flags |= Watch::Moved;
         // Mostly colliders that are not in cache: fetch the fields checked
         // (isTrigger on to the shape's own, under 32 bytes) ahead.
         constexpr size_t kAhead = 8;
         const size_t n = watch.size();
+        Watch* const entries = watch.data();  // a sync changes no entry but its own
         for (size_t i = 0; i < n; ++i) {
             if (i + kAhead < n) {
-                const auto* ahead =
-                    reinterpret_cast<const char*>(&watch[i + kAhead].collider->isTrigger);
-                __builtin_prefetch(ahead);
-                __builtin_prefetch(ahead + 31);
+                if (const unsigned char* ahead = entries[i + kAhead].bytes) {
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + 31);
+                }
             }
-            Watch& w = watch[i];
-            if (w.moved || !w.built || !sameFields(*w.collider, w.kind, w.key, w.plain))
+            Watch& w = entries[i];
+            if (w.flags == Watch::kSteady && w.sameBytes()) continue;
+            const Body& b = *bodies[i];
+            if ((w.flags & Watch::Moved) || !(w.flags & Watch::Built) ||
+                !sameFields(*b.collider, b.kind, b.key, (w.flags & Watch::Plain) != 0))
                 sync(*bodies[i]);
-            w.moved = false;
+            w.flags &= static_cast<uint8_t>(~Watch::Moved);
         }
     }
 
@@ -498,12 +567,16 @@ struct Physics::Impl {
         Collider& c = *b.collider;
         Watch& w = watch[b.index];
         const Object& o = c.object();
+        const bool built = w.flags & Watch::Built;
         const ShapeKey key =
-            keyOf(c, w.kind, c.syncedStamp == o.transformStamp() ? c.syncedScale : o.lossyScale());
-        if (c.syncedStamp == o.transformStamp() && w.built && key == w.key) return;
-        if (!w.built || !(key == w.key)) {
+            keyOf(c, b.kind, c.syncedStamp == o.transformStamp() ? c.syncedScale : o.lossyScale());
+        if (c.syncedStamp == o.transformStamp() && built && key == b.key) {
+            w.keepBytes();
+            return;
+        }
+        if (!built || !(key == b.key)) {
             // A pair's narrow phase was chosen by what the collider was.
-            if (w.built && key.trigger != w.key.trigger && b.object.getBroadphaseHandle())
+            if (built && key.trigger != b.key.trigger && b.object.getBroadphaseHandle())
                 world.getPairCache()->cleanProxyFromPairs(b.object.getBroadphaseHandle(),
                                                           &dispatcher);
             b.shape = makeShape(c, key.scale);
@@ -511,14 +584,15 @@ struct Physics::Impl {
             int flags = b.object.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
             if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
             b.object.setCollisionFlags(flags);
-            w.key = key;
-            w.built = true;
-            w.plain = key == key;
+            b.key = key;
+            w.flags = static_cast<uint8_t>((w.flags & ~Watch::Plain) | Watch::Built |
+                                           (key == key ? Watch::Plain : 0));
             c.syncedScale = key.scale;
         }
         b.object.setWorldTransform(worldTransform(c));
         if (b.object.getBroadphaseHandle()) world.updateSingleAabb(&b.object);
         c.syncedStamp = o.transformStamp();
+        w.keepBytes();
     }
 };
 
@@ -603,6 +677,7 @@ void Physics::add(Collider& c) {
     if (c.physicsBody) return;
     auto body = std::make_unique<Body>();
     body->collider = &c;
+    body->kind = c.shape();
     body->handle = c.handle();
     body->object.setUserPointer(body.get());
     c.physicsBody = body.get();
@@ -613,7 +688,7 @@ void Physics::add(Collider& c) {
     impl_->world_ = &c.world();
     c.object().watchTransform();
     body->index = impl_->bodies.size();
-    impl_->watch.push_back(Watch{&c, {}, c.shape()});
+    impl_->watch.emplace_back(c);
     Body* b = body.get();
     impl_->bodies.push_back(std::move(body));
     impl_->sync(*b);

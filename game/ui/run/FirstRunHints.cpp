@@ -143,7 +143,9 @@ void FirstRunHints::lateUpdate() {
         if (ahead <= 0.5f || ahead >= nearest || std::abs(p.x - lane) > kLaneHalfWidth) continue;
         const Item* item = o->getComponent<Item>();
         if (!item) continue;
-        const int move = moveFor(static_cast<int>(item->typeItem), topOf(*o, boxes_), lowObstacle);
+        // Only a plain obstacle's move depends on its height.
+        const float top = item->typeItem == TypeItem::Obstacle ? topOf(*o, boxes_) : 0;
+        const int move = moveFor(static_cast<int>(item->typeItem), top, lowObstacle);
         if (!move) continue;
         nearest = ahead;
         need = move;

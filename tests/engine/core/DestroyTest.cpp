@@ -109,6 +109,30 @@ TEST(Destroy, ChildrenGoWithTheirParentsAndEachIsDestroyedOnce) {
     }
 }
 
+// An object that joins a tree after the tree was marked, made under it or moved
+// under it, is freed with it and leaves the world's lists with it.
+TEST(Destroy, WhatJoinsAMarkedTreeGoesWithIt) {
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "made under it" : "moved under it");
+        TraceScope t;
+        World w;
+        Object& doomed = w.createObject("Doomed");
+        Object& stray = w.createObject("Stray");
+        w.step(kFrame);
+        const size_t before = w.objects().size();
+        w.destroy(doomed);
+        Object& late = made ? w.createObject("Late", &doomed) : stray;
+        if (!made) stray.setParent(&doomed);
+        addTracer(late, "late").traceFrames = false;
+        const Ref<Object> ref(late);
+        w.step(kFrame);
+        EXPECT_FALSE(ref);
+        EXPECT_EQ(t.count("late.onDestroy"), 1u);
+        EXPECT_EQ(w.objects().size(), before - (made ? 1 : 2)) << "no object freed stays listed";
+        for (const Object* o : w.objects()) EXPECT_NE(o->name(), "Late");
+    }
+}
+
 TEST(Destroy, WithADelayOnTheFirstFrameAtWhichItHasPassed) {
     World w;
     Object& o = w.createObject("Timed");

@@ -280,3 +280,63 @@ TEST_F(TemplateCopy, ATemplateFieldAsksForSparesACopyBuiltInPlaceDoesNot) {
         EXPECT_EQ(Spark::made - before, c.made);
     }
 }
+
+// The look-ups by tag keep to what a walk over every object in creation order
+// finds, while copies are made, reused, retagged, hidden and destroyed.
+TEST_F(TemplateCopy, LookUpsByTagFindWhatAWalkOverEveryObjectFinds) {
+    World w(content.config());
+    const Template& t = templ(w, "Burst");
+    auto walk = [&](std::string_view tag) {
+        std::vector<Object*> out;
+        for (Object* o : w.objects())
+            if (!o->destroying() && o->activeInHierarchy() && o->tag() == tag) out.push_back(o);
+        return out;
+    };
+    std::vector<Ref<Object>> made;
+    uint32_t seed = 7;
+    auto next = [&](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<Object*> live;
+        for (const Ref<Object>& r : made)
+            if (Object* o = r.get()) live.push_back(o);
+        Object* some = live.empty() ? nullptr : live[next(static_cast<uint32_t>(live.size()))];
+        switch (next(7)) {
+            case 0:
+            case 1: {
+                Object& c = w.instantiate(t, Vec3(0), Quat(1, 0, 0, 0));
+                made.emplace_back(c);
+                made.emplace_back(c.child(0));
+                break;
+            }
+            case 2: {
+                Object& o = w.createObject("Plain", some && next(2) ? some : nullptr);
+                if (next(2)) o.setTag("Item");
+                made.emplace_back(o);
+                break;
+            }
+            case 3:
+                if (some) some->setTag(next(2) ? "Drop" : "Item");
+                break;
+            case 4:
+                if (some) some->setActive(!some->activeSelf());
+                break;
+            case 5:
+                if (some) w.destroy(*some);
+                break;
+            default:
+                w.step(kFrame);
+                break;
+        }
+        for (const char* tag : {"Item", "Drop", "Untagged"}) {
+            std::vector<Object*> found;
+            w.findAllWithTag(tag, found);
+            const std::vector<Object*> all = walk(tag);
+            ASSERT_EQ(found, all) << tag;
+            ASSERT_EQ(w.findWithTag(tag), all.empty() ? nullptr : all.front()) << tag;
+        }
+    }
+}

@@ -206,3 +206,46 @@ TEST(Overlap, TurnedBoxesAgreeWithPointSampling) {
     EXPECT_GT(both, 50);
     EXPECT_GT(neither, 50);
 }
+
+// Boxes whose axes are each other's up to order and sign meet exactly where
+// their extents meet on all three axes, touching included: sizes and places
+// on a grid of eighths keep every sum exact.
+TEST(Overlap, BoxesTurnedByRightAnglesMeetWhereTheirExtentsMeet) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> eighths(-24, 24), sizes(1, 16), pick(0, 5), sign(0, 1);
+    const int orders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+    auto turned = [&](OverlapBox& b) {
+        const int* order = orders[pick(rng)];
+        for (int i = 0; i < 3; ++i) {
+            Vec3 axis(0);
+            axis[order[i]] = sign(rng) ? 1.0f : -1.0f;
+            b.axes[i] = axis;
+        }
+    };
+    auto extent = [](const OverlapBox& b, int k) {  // half the box's size along world axis k
+        float e = 0;
+        for (int i = 0; i < 3; ++i) e += std::abs(b.axes[i][k]) * b.half[i];
+        return e;
+    };
+    int met = 0, touching = 0;
+    for (int n = 0; n < 4000; ++n) {
+        OverlapBox a, b;
+        for (OverlapBox* x : {&a, &b}) {
+            x->center = Vec3(eighths(rng), eighths(rng), eighths(rng)) / 8.0f;
+            x->half = Vec3(sizes(rng), sizes(rng), sizes(rng)) / 8.0f;
+            turned(*x);
+        }
+        bool apart = false, touch = false;
+        for (int k = 0; k < 3; ++k) {
+            const float gap = std::abs(a.center[k] - b.center[k]) - extent(a, k) - extent(b, k);
+            apart |= gap > 0;
+            touch |= gap == 0;
+        }
+        met += !apart;
+        touching += !apart && touch;
+        ASSERT_EQ(overlaps(a, b), !apart) << n;
+        ASSERT_EQ(overlaps(b, a), !apart) << n;
+    }
+    EXPECT_GT(met, 400);
+    EXPECT_GT(touching, 40);
+}

@@ -381,6 +381,115 @@ TEST(Raycast, MeetsAShapeAsItsFieldsWereJustChanged) {
     }
 }
 
+// Each part of each field the check reads, the last ones included, reaches the
+// next query: a ray along the axis the part sizes meets the face it moved.
+TEST(Raycast, MeetsAChangeToAnyPartOfAShapesFields) {
+    struct Case {
+        const char* what;
+        Collider& (*make)(Object&);
+        void (*change)(Collider&);
+        Vec3 from;    // the ray runs from here back to the origin
+        float after;  // the distance to the face; a unit box's is |from| - 0.5 before
+    } cases[] = {
+        {"box width",
+         [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).size.x = 3; },
+         {5, 0, 0},
+         3.5f},
+        {"box depth",
+         [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) { static_cast<BoxCollider&>(c).size.z = 3; },
+         {0, 0, 5},
+         3.5f},
+        {"centre x",
+         [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) { c.center.x = 1; },
+         {5, 0, 0},
+         3.5f},
+        {"centre z",
+         [](Object& o) -> Collider& { return o.addComponent<BoxCollider>(); },
+         [](Collider& c) { c.center.z = -1; },
+         {0, 0, 5},
+         5.5f},
+        {"sphere centre z",
+         [](Object& o) -> Collider& { return o.addComponent<SphereCollider>(); },
+         [](Collider& c) { c.center.z = 1; },
+         {0, 0, 5},
+         3.5f},
+        {"capsule radius",
+         [](Object& o) -> Collider& { return o.addComponent<CapsuleCollider>(); },
+         [](Collider& c) { static_cast<CapsuleCollider&>(c).radius = 1; },
+         {5, 0, 0},
+         4},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Object& o = w.createObject("Shape");
+        Collider& collider = c.make(o);
+        Physics& p = physicsOf(w);
+        w.step(kDt);
+        const Vec3 back = -glm::normalize(c.from);
+        RaycastHit hit;
+        ASSERT_TRUE(p.raycast(c.from, back, 100, ~0u, &hit)) << c.what;
+        EXPECT_NEAR(hit.distance, glm::length(c.from) - 0.5f, 0.01f) << c.what;
+        c.change(collider);
+        ASSERT_TRUE(p.raycast(c.from, back, 100, ~0u, &hit)) << c.what;
+        EXPECT_NEAR(hit.distance, c.after, 0.01f) << c.what;
+    }
+}
+
+// A collider below objects moved one after another, with or without its pose
+// read in between, is where its object is at the next query.
+TEST(Raycast, MeetsAColliderWhereverItsAncestorsMovedIt) {
+    struct Case {
+        const char* what;
+        bool readBetween;  // the leaf's pose read after the first move
+        bool stepBetween;
+    } cases[] = {{"two moves, nothing read", false, false},
+                 {"the pose read between", true, false},
+                 {"a step between", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        Object& root = w.createObject("Root");
+        Object& mid = w.createObject("Mid", &root);
+        Object& leaf = box(w, "Leaf", {0, 0, 5}, Vec3(1), false, &mid);
+        Physics& p = physicsOf(w);
+        w.step(kDt);
+        root.setPosition({0, 0, 2});
+        if (c.readBetween) (void)leaf.position();
+        if (c.stepBetween) w.step(kDt);
+        mid.setLocalPosition({3, 0, 0});  // the root again, then the middle
+        root.setPosition({0, 0, 4});
+        const Vec3 at = leaf.position();
+        ASSERT_NEAR(at.x, 3, 1e-5f);
+        RaycastHit hit;
+        ASSERT_TRUE(p.raycast({at.x, 5, at.z}, {0, -1, 0}, 100, ~0u, &hit));
+        EXPECT_EQ(hit.object, &leaf);
+        EXPECT_NEAR(hit.distance, 4.5f, 0.01f);
+        EXPECT_FALSE(p.raycast({0, 5, 5}, {0, -1, 0}, 100, ~0u, &hit)) << "nothing left behind";
+    }
+}
+
+// A field changed earlier in the frame than the move is met by the move.
+TEST(CharacterMover, MeetsAWallGrownEarlierInTheFrame) {
+    struct Grower : Component {
+        BoxCollider* wall = nullptr;
+        void update() override { wall->size.z = 4; }
+    };
+    World w;
+    Object& r = runner(w, {0, 0, 0});
+    Object& wall = box(w, "Wall", {0, 1, 4}, {4, 2, 0.5f}, false);
+    w.step(kDt);
+    auto& grower = w.createObject("Grower").addComponent<Grower>();
+    grower.wall = wall.getComponent<BoxCollider>();
+    w.step(kDt);  // grows the wall to reach z = 2
+    auto& cc = *r.getComponent<CharacterController>();
+    cc.move({0, 0, 3});
+    EXPECT_TRUE(cc.collisionFlags() & CharacterController::Sides);
+    EXPECT_LT(r.position().z, 2 - 0.29f);
+}
+
 TEST(OverlapSphere, MeetsTheShapesThemselvesNotTheirBounds) {
     World w;
     // Turned 45 degrees: its bounds reach 1.41 on x and z, its faces 1 along the diagonals.
