@@ -17,7 +17,14 @@ void Crowd::CrowdFree::operator()(dtCrowd* c) const {
 
 Crowd::Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
     : mesh_(mesh), crowd_(dtAllocCrowd()), maxAgentRadius_(maxAgentRadius) {
-    const bool ready = crowd_ && crowd_->init(maxAgents, maxAgentRadius, mesh.detourMesh());
+    // The crowd sizes its neighbour grid's cells from the radius it is given,
+    // at three of them. Cells twice the widest agent keep each agent within
+    // four cells, the room the grid has for each, and a neighbour search
+    // finds fewer to sort out than with the crowd's own size. (The radius
+    // also sizes its search for an agent that lost the mesh, which a mesh
+    // that never changes does not call for.)
+    const float gridRadius = maxAgentRadius * 2.0f / 3.0f;
+    const bool ready = crowd_ && crowd_->init(maxAgents, gridRadius, mesh.detourMesh());
     assert(ready && "crowd capacity or radius out of range, or out of memory");
     if (!ready) crowd_.reset();
     if (crowd_) {
@@ -46,11 +53,17 @@ dtCrowdAgentParams detourParams(const NavAgentParams& params) {
     // second: quick, but no snap turns.
     p.maxAcceleration =
         params.acceleration > 0 ? params.acceleration : params.speedPerSecond * 4.0f;
-    // Neighbours are looked at as far as half a second of walking past reach:
-    // a crowd closing on one point has many near, and each costs every sample.
-    p.collisionQueryRange = params.radius * 4.0f + params.speedPerSecond * 0.5f;
+    // Neighbours and walls are looked at as far as three radii and a quarter
+    // second of walking: a crowd closing on one point has all of it in reach
+    // (each found costs the search, each wall every sample), and the six
+    // nearest, which are all the avoidance takes, stand nearer than that.
+    p.collisionQueryRange = params.radius * 3.0f + params.speedPerSecond * 0.25f;
     p.pathOptimizationRange = p.collisionQueryRange * 2.0f;
-    p.separationWeight = 2.0f;
+    // The crowd's push apart fades to nothing at the query range, so the
+    // shorter range asks for a stronger push to keep bodies as far apart as
+    // before (measured on the arena's crowd of 30: none nearer than their
+    // radii together).
+    p.separationWeight = 4.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;
