@@ -30,10 +30,15 @@ void AnimationCurve::prepare() {
     turns.clear();
     if (property != AnimProperty::LocalEulerAngles) return;
     turns.reserve(keys.size());
-    for (const Keyframe& k : keys) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Vec3& v = keys[i].value;
         KeyTurns t;
-        t.whole = quatFromEuler(k.value);
-        for (int a = 0; a < 3; ++a) t.about[a] = axisTurn(a, k.value[a] + 0.0f);
+        t.whole = quatFromEuler(v);
+        for (int a = 0; a < 3; ++a) {
+            t.about[a] = axisTurn(a, v[a] + 0.0f);
+            if (i + 1 < keys.size() && v[a] == keys[i + 1].value[a] && std::isfinite(v[a]))
+                t.heldToNext |= static_cast<uint8_t>(1u << a);
+        }
         turns.push_back(t);
     }
 }
@@ -61,15 +66,15 @@ Quat AnimationCurve::sampleRotation(float t, Vec3& euler) const {
     euler = lerp(ka.value, kb.value, (t - ka.time) / (kb.time - ka.time));
     // An angle the two keys share comes out of the blend as that angle plus 0.
     const KeyTurns& from = turns[at - 1];
-    auto held = [](float a, float b) { return a == b && std::isfinite(a); };
+    const unsigned held = from.heldToNext;
     // axisTurn's own sum, made here without the call: most samples turn one
     // angle (a coin's spin).
     auto turn = [](const Vec3& axis, float degrees) {
         return glm::angleAxis(glm::radians(degrees), axis);
     };
-    const Quat y = held(ka.value.y, kb.value.y) ? from.about[1] : turn({0, 1, 0}, euler.y);
-    const Quat x = held(ka.value.x, kb.value.x) ? from.about[0] : turn({1, 0, 0}, euler.x);
-    const Quat z = held(ka.value.z, kb.value.z) ? from.about[2] : turn({0, 0, 1}, euler.z);
+    const Quat y = (held & 2u) ? from.about[1] : turn({0, 1, 0}, euler.y);
+    const Quat x = (held & 1u) ? from.about[0] : turn({1, 0, 0}, euler.x);
+    const Quat z = (held & 4u) ? from.about[2] : turn({0, 0, 1}, euler.z);
     return y * x * z;
 }
 
