@@ -6,10 +6,17 @@
 
 #include <algorithm>
 #include <cassert>
+#include <type_traits>
 
 #include "engine/nav/NavMesh.h"
 
 namespace engine {
+
+static_assert(std::is_same_v<dtPolyRef, std::uint32_t>, "Detour's 32-bit polygon refs");
+
+namespace {
+constexpr int kMaxPath = 256;  // the room of the crowd's paths
+}  // namespace
 
 void Crowd::CrowdFree::operator()(dtCrowd* c) const {
     dtFreeCrowd(c);
@@ -38,6 +45,7 @@ Crowd::Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
         crowd_->setObstacleAvoidanceParams(0, &avoid);
     }
     goals_.resize(static_cast<std::size_t>(maxAgents > 0 ? maxAgents : 0));
+    path_.resize(kMaxPath);
 }
 
 Crowd::~Crowd() = default;
@@ -163,9 +171,30 @@ bool Crowd::follow(int agent, const Vec3& wanted) {
     };
     if (far(wanted, goal.target, kFollowStep) || far(wanted, goal.planned, kReplanDistance))
         return false;
-    // The crowd's own query; the crowd hands it out read-only, but owns it writable.
-    auto* query = const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery());
-    if (!a->corridor.moveTargetPosition(&wanted.x, query, crowd_->getFilter(0))) return false;
+    // The corridor's own slide of its end (moveTargetPosition), with the walk
+    // over the mesh shared by the paths that end where this one does.
+    const float* from = a->corridor.getTarget();
+    const dtPolyRef fromPoly = a->corridor.getLastPoly();
+    const Vec3 fromPoint(from[0], from[1], from[2]);
+    if (slid_.fromPoly != fromPoly || !(slid_.from == fromPoint) || !(slid_.wanted == wanted)) {
+        slid_.fromPoly = 0;
+        int count = 0;
+        float end[3];
+        if (dtStatusFailed(crowd_->getNavMeshQuery()->moveAlongSurface(
+                fromPoly, from, &wanted.x, crowd_->getFilter(0), end, slid_.visited, &count,
+                kSlideVisits)))
+            return false;
+        slid_.from = fromPoint;
+        slid_.wanted = wanted;
+        slid_.end = Vec3(end[0], end[1], end[2]);
+        slid_.visitedCount = count;
+        slid_.fromPoly = fromPoly;
+    }
+    const int n = a->corridor.getPathCount();
+    std::copy_n(a->corridor.getPath(), n, path_.data());
+    const int merged =
+        dtMergeCorridorEndMoved(path_.data(), n, kMaxPath, slid_.visited, slid_.visitedCount);
+    a->corridor.setCorridor(&slid_.end.x, path_.data(), merged);
     const float* end = a->corridor.getTarget();
     // Slid against a wall short of it: the goal is round a corner, plan again.
     if (far(Vec3(end[0], end[1], end[2]), wanted, 0.01f)) return false;
