@@ -169,7 +169,12 @@ void BM_ArenaHeadlessFrame(benchmark::State& state) {
         return;
     }
     // Warm-up: the physics' pair lists, the clips' poses and the particles'
-    // buffers grow to the crowd's size over its first fights.
+    // buffers grow to the crowd's size over its first fights. Each enemy is
+    // hit once too (as the harmless shots do), so the sound of every one has
+    // its place however the crowd stands when the shots find it.
+    for (engine::Object* o : arena->world->objects())
+        if (auto* e = o->getComponent<game::EnemyHealthClasse>())
+            e->TakeDamage(0, o->position() + engine::Vec3(0, 1, 0));
     for (int i = 0; i < 3000; ++i) arena->frame();
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(state.max_iterations));
