@@ -4,7 +4,8 @@
 // (damagePerShot 0) and its health is topped up each frame, so nothing dies
 // and the crowd keeps walking, turning, swinging and bleeding.
 //   BM_ArenaHeadlessFrame: the world's step alone, headless (median and 99th
-//     percentile, heap allocations after the warm-up); goals 100 us, none.
+//     percentile, heap allocations after the warm-up, how the crowd walked);
+//     goals 100 us, none.
 //   BM_ArenaRenderedFrame: the step and the frame drawn at 540 x 960 on an
 //     offscreen GL context (Mesa's software renderer on a build machine) on
 //     the Fast tier, as Auto draws there, glFinish included; goal 60 a second.
