@@ -4,7 +4,8 @@
 // (damagePerShot 0) and its health is topped up each frame, so nothing dies
 // and the crowd keeps walking, turning, swinging and bleeding.
 //   BM_ArenaHeadlessFrame: the world's step alone, headless (median and 99th
-//     percentile, heap allocations after the warm-up); goals 100 us, none.
+//     percentile, heap allocations after the warm-up, how the crowd walked);
+//     goals 100 us, none.
 //   BM_ArenaRenderedFrame: the step and the frame drawn at 540 x 960 on an
 //     offscreen GL context (Mesa's software renderer on a build machine) on
 //     the Fast tier, as Auto draws there, glFinish included; goal 60 a second.
@@ -28,6 +29,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderQuality.h"
 #include "engine/render/RenderWorld.h"
@@ -102,6 +104,52 @@ struct BusyArena {
     game::PlayerScripHealth* player = nullptr;
 };
 
+// How the crowd walks, summed over the frames measured, so a cheaper crowd
+// can be seen to walk as before: its speed, how many stand, how many pairs
+// press into each other (nearer than 90 % of their radii together) or walk
+// through (nearer than half), the nearest any pair came (as a share of their
+// radii together), and how far they keep from the player.
+struct CrowdWalk {
+    double frames = 0, agents = 0, speed = 0, standing = 0, pressing = 0, through = 0, toPlayer = 0,
+           nearest = 1e9;
+    std::vector<const engine::NavMeshAgent*> list;
+
+    void look(engine::World& world, const engine::Object* player) {
+        list.clear();
+        for (engine::Object* o : world.objects())
+            if (auto* a = o->getComponent<engine::NavMeshAgent>(); a && a->isActiveAndEnabled())
+                list.push_back(a);
+        const engine::Vec3 p = player ? player->position() : engine::Vec3(0);
+        for (size_t i = 0; i < list.size(); ++i) {
+            const engine::Vec3 v = list[i]->velocity();
+            const double s = std::sqrt(double(v.x) * v.x + double(v.z) * v.z);
+            speed += s;
+            standing += s < 0.1;
+            const engine::Vec3 at = list[i]->object().position();
+            toPlayer += std::hypot(double(at.x - p.x), double(at.z - p.z));
+            for (size_t j = i + 1; j < list.size(); ++j) {
+                const engine::Vec3 b = list[j]->object().position();
+                const double d = std::hypot(double(at.x - b.x), double(at.z - b.z));
+                const double reach = double(list[i]->radius) + list[j]->radius;
+                pressing += d < reach * 0.9;
+                through += d < reach * 0.5;
+                nearest = std::min(nearest, d / reach);
+            }
+        }
+        agents += static_cast<double>(list.size());
+        ++frames;
+    }
+    void report(benchmark::State& state) const {
+        if (frames == 0 || agents == 0) return;
+        state.counters["crowd_speed"] = speed / agents;
+        state.counters["crowd_standing"] = standing / frames;
+        state.counters["crowd_pressing"] = pressing / frames;
+        state.counters["crowd_through"] = through / frames;
+        state.counters["crowd_to_player"] = toPlayer / agents;
+        state.counters["crowd_nearest"] = nearest;
+    }
+};
+
 double percentile(std::vector<double>& v, double p) {
     if (v.empty()) return 0;
     const size_t k = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())));
@@ -122,11 +170,19 @@ void BM_ArenaHeadlessFrame(benchmark::State& state) {
         return;
     }
     // Warm-up: the physics' pair lists, the clips' poses and the particles'
-    // buffers grow to the crowd's size over its first fights.
+    // buffers grow to the crowd's size over its first fights. Each enemy is
+    // hit once too (as the harmless shots do), so the sound of every one has
+    // its place however the crowd stands when the shots find it.
+    for (engine::Object* o : arena->world->objects())
+        if (auto* e = o->getComponent<game::EnemyHealthClasse>())
+            e->TakeDamage(0, o->position() + engine::Vec3(0, 1, 0));
     for (int i = 0; i < 3000; ++i) arena->frame();
     std::vector<double> micros;
     micros.reserve(static_cast<size_t>(state.max_iterations));
     std::uint64_t allocs = 0, framesWithAllocs = 0;
+    CrowdWalk walk;
+    walk.list.reserve(64);
+    const engine::Object* playerObject = arena->player ? &arena->player->object() : nullptr;
     for (auto _ : state) {
         arena->feed();
         const std::uint64_t a = bench::heapAllocations();
@@ -137,6 +193,7 @@ void BM_ArenaHeadlessFrame(benchmark::State& state) {
         allocs += made;
         framesWithAllocs += made != 0;
         micros.push_back(std::chrono::duration<double, std::micro>(end - begin).count());
+        walk.look(*arena->world, playerObject);
     }
     const double frames = static_cast<double>(state.iterations());
     const double median = percentile(micros, 0.5);
@@ -145,6 +202,7 @@ void BM_ArenaHeadlessFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / frames;
     state.counters["frames_with_allocs"] = static_cast<double>(framesWithAllocs);
     state.counters["enemies"] = static_cast<double>(arena->enemies());
+    walk.report(state);
     state.SetLabel("30 enemies walking after the player, who circles firing");
     bench::recordGoal("Shooter frame, 30 enemies, headless, median", median, "us", kGoalMedianUs);
     bench::recordGoal(

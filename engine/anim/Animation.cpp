@@ -246,13 +246,14 @@ void Animation::animate(float dt) {
             }
         }
     } else {
-        rig_.sample(c, c.clipTime(current_->head_.time), to_);
+        // Poses blended in a fade need only their angles.
+        rig_.sample(c, c.clipTime(current_->head_.time), to_, !fading_);
         if (fading_) {
             fadeElapsed_ += dt;
             const float w = clamp01(fadeElapsed_ / fadeSeconds_);
             if (fadeFrom_) {
                 const AnimationClip& fc = fadeFrom_->clip();
-                rig_.sample(fc, fc.clipTime(fadeFrom_->head_.time), from_);
+                rig_.sample(fc, fc.clipTime(fadeFrom_->head_.time), from_, false);
             } else {
                 from_ = frozen_;
             }

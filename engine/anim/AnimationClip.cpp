@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "engine/core/Codec.h"
@@ -30,13 +31,50 @@ void AnimationCurve::prepare() {
     turns.clear();
     if (property != AnimProperty::LocalEulerAngles) return;
     turns.reserve(keys.size());
-    for (const Keyframe& k : keys) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Vec3& v = keys[i].value;
         KeyTurns t;
-        t.whole = quatFromEuler(k.value);
-        for (int a = 0; a < 3; ++a) t.about[a] = axisTurn(a, k.value[a] + 0.0f);
+        t.whole = quatFromEuler(v);
+        for (int a = 0; a < 3; ++a) {
+            t.about[a] = axisTurn(a, v[a] + 0.0f);
+            if (i + 1 < keys.size() && v[a] == keys[i + 1].value[a] && std::isfinite(v[a]))
+                t.heldToNext |= static_cast<uint8_t>(1u << a);
+        }
         turns.push_back(t);
     }
 }
+
+namespace {
+
+// p * q. Where no fused multiply-add can merge the sums (x86-64's baseline),
+// glm's product is made in four lanes at once: each lane makes the same four
+// products and adds them in the same order, so the bits are glm's.
+Quat product(const Quat& p, const Quat& q) {
+#if !defined(__x86_64__) || defined(__FMA__)
+    return p * q;
+#else
+    using Lanes = float __attribute__((vector_size(16)));  // x, y, z, w as Quat keeps them
+    static_assert(sizeof(Quat) == sizeof(Lanes));
+    Lanes a, b;
+    std::memcpy(&a, &p, sizeof a);
+    std::memcpy(&b, &q, sizeof b);
+    const Lanes t1 = __builtin_shufflevector(a, a, 3, 3, 3, 3) * b;
+    const Lanes t2 =
+        __builtin_shufflevector(a, a, 0, 1, 2, 0) * __builtin_shufflevector(b, b, 3, 3, 3, 0);
+    const Lanes t3 =
+        __builtin_shufflevector(a, a, 1, 2, 0, 1) * __builtin_shufflevector(b, b, 2, 0, 1, 1);
+    const Lanes t4 =
+        __builtin_shufflevector(a, a, 2, 0, 1, 2) * __builtin_shufflevector(b, b, 1, 2, 0, 2);
+    // w = pw qw - px qx - py qy - pz qz; x = pw qx + px qw + py qz - pz qy, and so on.
+    const Lanes sign = {1, 1, 1, -1};
+    const Lanes r = ((t1 + t2 * sign) + t3 * sign) - t4;
+    Quat out;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+#endif
+}
+
+}  // namespace
 
 Quat AnimationCurve::sampleRotation(float t, Vec3& euler) const {
     if (turns.size() != keys.size() || keys.empty()) {
@@ -61,16 +99,16 @@ Quat AnimationCurve::sampleRotation(float t, Vec3& euler) const {
     euler = lerp(ka.value, kb.value, (t - ka.time) / (kb.time - ka.time));
     // An angle the two keys share comes out of the blend as that angle plus 0.
     const KeyTurns& from = turns[at - 1];
-    auto held = [](float a, float b) { return a == b && std::isfinite(a); };
+    const unsigned held = from.heldToNext;
     // axisTurn's own sum, made here without the call: most samples turn one
     // angle (a coin's spin).
     auto turn = [](const Vec3& axis, float degrees) {
         return glm::angleAxis(glm::radians(degrees), axis);
     };
-    const Quat y = held(ka.value.y, kb.value.y) ? from.about[1] : turn({0, 1, 0}, euler.y);
-    const Quat x = held(ka.value.x, kb.value.x) ? from.about[0] : turn({1, 0, 0}, euler.x);
-    const Quat z = held(ka.value.z, kb.value.z) ? from.about[2] : turn({0, 0, 1}, euler.z);
-    return y * x * z;
+    const Quat y = (held & 2u) ? from.about[1] : turn({0, 1, 0}, euler.y);
+    const Quat x = (held & 1u) ? from.about[0] : turn({1, 0, 0}, euler.x);
+    const Quat z = (held & 4u) ? from.about[2] : turn({0, 0, 1}, euler.z);
+    return product(product(y, x), z);
 }
 
 void AnimationClip::prepare() {

@@ -3,6 +3,7 @@
 // object, plus timed events that call operations on that object's components.
 // Clips are assets read from JSON (format in docs/animation.md), shared by the
 // clip player (Animation) and the animation controller (Animator).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ struct AnimationCurve {
     struct KeyTurns {
         Quat whole;
         Quat about[3];  // x, y, z; each of the key's angle plus 0, as a blend leaves it
+        // Bit a: this key and the next share axis a's angle (a finite one),
+        // which a sample between them then takes from `about`.
+        uint8_t heldToNext = 0;
     };
     std::vector<KeyTurns> turns;
     void prepare();

@@ -277,13 +277,14 @@ void Animator::animate(float dt) {
     // 2. Time moves on; 3. the pose.
     advance(current_, dt);
     const AnimationClip& a = *bound_->states[static_cast<size_t>(current_.state)].clip;
-    rig_.sample(a, a.clipTime(current_.head.time), a_);
+    // Poses blended in a transition need only their angles.
+    rig_.sample(a, a.clipTime(current_.head.time), a_, !inTransition_);
     if (inTransition_) {
         advance(next_, dt);
         transitionElapsed_ += dt;
         const float w = clamp01(transitionElapsed_ / transitionSeconds_);
         const AnimationClip& b = *bound_->states[static_cast<size_t>(next_.state)].clip;
-        rig_.sample(b, b.clipTime(next_.head.time), b_);
+        rig_.sample(b, b.clipTime(next_.head.time), b_, false);
         rig_.blend(a_, start_, b_, w, out_);
         rig_.apply(out_);
         if (w >= 1) {

@@ -110,13 +110,13 @@ Object* ClipRig::resolve(Channel& ch) {
     return o;
 }
 
-void ClipRig::sample(const AnimationClip& clip, float clipSeconds, Pose& out) {
+void ClipRig::sample(const AnimationClip& clip, float clipSeconds, Pose& out, bool turned) {
     const Binding& b = bindingOf(clip);
     out.reset(channels_.size());
     for (size_t i = 0; i < clip.curves.size(); ++i) {
         const auto ch = static_cast<size_t>(b.channels[i]);
         const AnimationCurve& curve = clip.curves[i];
-        if (curve.property == AnimProperty::LocalEulerAngles) {
+        if (turned && curve.property == AnimProperty::LocalEulerAngles) {
             out.turns[ch] = curve.sampleRotation(clipSeconds, out.values[ch]);
             out.flags[ch] = Pose::kSampled | Pose::kTurned;
         } else {

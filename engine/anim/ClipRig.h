@@ -50,8 +50,10 @@ public:
     size_t channelCount() const { return channels_.size(); }
     // Makes sure every curve of `clip` has its channel.
     void bind(const AnimationClip& clip);
-    // The pose `clip` shows at `clipSeconds`.
-    void sample(const AnimationClip& clip, float clipSeconds, Pose& out);
+    // The pose `clip` shows at `clipSeconds`; with `turned`, its Euler angles
+    // as rotations too. A pose to be blended needs only the angles, the blend
+    // being of those (its rotations are made from them, to the same bit).
+    void sample(const AnimationClip& clip, float clipSeconds, Pose& out, bool turned = true);
     // The pose the channels show now: the values last written, or the
     // transforms' own for channels never written.
     void capture(Pose& out);

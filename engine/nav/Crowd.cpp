@@ -6,10 +6,17 @@
 
 #include <algorithm>
 #include <cassert>
+#include <type_traits>
 
 #include "engine/nav/NavMesh.h"
 
 namespace engine {
+
+static_assert(std::is_same_v<dtPolyRef, std::uint32_t>, "Detour's 32-bit polygon refs");
+
+namespace {
+constexpr int kMaxPath = 256;  // the room of the crowd's paths
+}  // namespace
 
 void Crowd::CrowdFree::operator()(dtCrowd* c) const {
     dtFreeCrowd(c);
@@ -17,7 +24,14 @@ void Crowd::CrowdFree::operator()(dtCrowd* c) const {
 
 Crowd::Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
     : mesh_(mesh), crowd_(dtAllocCrowd()), maxAgentRadius_(maxAgentRadius) {
-    const bool ready = crowd_ && crowd_->init(maxAgents, maxAgentRadius, mesh.detourMesh());
+    // The crowd sizes its neighbour grid's cells from the radius it is given,
+    // at three of them. Cells twice the widest agent keep each agent within
+    // four cells, the room the grid has for each, and a neighbour search
+    // finds fewer to sort out than with the crowd's own size. (The radius
+    // also sizes its search for an agent that lost the mesh, which a mesh
+    // that never changes does not call for.)
+    const float gridRadius = maxAgentRadius * 2.0f / 3.0f;
+    const bool ready = crowd_ && crowd_->init(maxAgents, gridRadius, mesh.detourMesh());
     assert(ready && "crowd capacity or radius out of range, or out of memory");
     if (!ready) crowd_.reset();
     if (crowd_) {
@@ -31,6 +45,7 @@ Crowd::Crowd(const NavMesh& mesh, int maxAgents, float maxAgentRadius)
         crowd_->setObstacleAvoidanceParams(0, &avoid);
     }
     goals_.resize(static_cast<std::size_t>(maxAgents > 0 ? maxAgents : 0));
+    path_.resize(kMaxPath);
 }
 
 Crowd::~Crowd() = default;
@@ -46,11 +61,17 @@ dtCrowdAgentParams detourParams(const NavAgentParams& params) {
     // second: quick, but no snap turns.
     p.maxAcceleration =
         params.acceleration > 0 ? params.acceleration : params.speedPerSecond * 4.0f;
-    // Neighbours are looked at as far as half a second of walking past reach:
-    // a crowd closing on one point has many near, and each costs every sample.
-    p.collisionQueryRange = params.radius * 4.0f + params.speedPerSecond * 0.5f;
+    // Neighbours and walls are looked at as far as three radii and a quarter
+    // second of walking: a crowd closing on one point has all of it in reach
+    // (each found costs the search, each wall every sample), and the six
+    // nearest, which are all the avoidance takes, stand nearer than that.
+    p.collisionQueryRange = params.radius * 3.0f + params.speedPerSecond * 0.25f;
     p.pathOptimizationRange = p.collisionQueryRange * 2.0f;
-    p.separationWeight = 2.0f;
+    // The crowd's push apart fades to nothing at the query range, so the
+    // shorter range asks for a stronger push to keep bodies as far apart as
+    // before (measured on the arena's crowd of 30: none nearer than their
+    // radii together).
+    p.separationWeight = 4.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;
@@ -150,9 +171,30 @@ bool Crowd::follow(int agent, const Vec3& wanted) {
     };
     if (far(wanted, goal.target, kFollowStep) || far(wanted, goal.planned, kReplanDistance))
         return false;
-    // The crowd's own query; the crowd hands it out read-only, but owns it writable.
-    auto* query = const_cast<dtNavMeshQuery*>(crowd_->getNavMeshQuery());
-    if (!a->corridor.moveTargetPosition(&wanted.x, query, crowd_->getFilter(0))) return false;
+    // The corridor's own slide of its end (moveTargetPosition), with the walk
+    // over the mesh shared by the paths that end where this one does.
+    const float* from = a->corridor.getTarget();
+    const dtPolyRef fromPoly = a->corridor.getLastPoly();
+    const Vec3 fromPoint(from[0], from[1], from[2]);
+    if (slid_.fromPoly != fromPoly || !(slid_.from == fromPoint) || !(slid_.wanted == wanted)) {
+        slid_.fromPoly = 0;
+        int count = 0;
+        float end[3];
+        if (dtStatusFailed(crowd_->getNavMeshQuery()->moveAlongSurface(
+                fromPoly, from, &wanted.x, crowd_->getFilter(0), end, slid_.visited, &count,
+                kSlideVisits)))
+            return false;
+        slid_.from = fromPoint;
+        slid_.wanted = wanted;
+        slid_.end = Vec3(end[0], end[1], end[2]);
+        slid_.visitedCount = count;
+        slid_.fromPoly = fromPoly;
+    }
+    const int n = a->corridor.getPathCount();
+    std::copy_n(a->corridor.getPath(), n, path_.data());
+    const int merged =
+        dtMergeCorridorEndMoved(path_.data(), n, kMaxPath, slid_.visited, slid_.visitedCount);
+    a->corridor.setCorridor(&slid_.end.x, path_.data(), merged);
     const float* end = a->corridor.getTarget();
     // Slid against a wall short of it: the goal is round a corner, plan again.
     if (far(Vec3(end[0], end[1], end[2]), wanted, 0.01f)) return false;

@@ -96,7 +96,18 @@ private:
         Vec3 onMesh{0};
         std::uint64_t ref = 0;  // 0: none kept
     } snapped_;
-    std::vector<Goal> goals_;  // by agent id
+    // The last slide of a path's end (see follow): from the polygon and
+    // point a path ended at to the goal sent. A crowd chasing one target
+    // slides every path's end alike, so it is worked out once a step.
+    static constexpr int kSlideVisits = 16;  // as many as the crowd's own slide keeps
+    struct Slid {
+        std::uint32_t fromPoly = 0;  // 0: none kept
+        Vec3 from{0}, wanted{0}, end{0};
+        std::uint32_t visited[kSlideVisits]{};
+        int visitedCount = 0;
+    } slid_;
+    std::vector<std::uint32_t> path_;  // room for a path being merged
+    std::vector<Goal> goals_;          // by agent id
     float maxAgentRadius_ = 0;
 };
 

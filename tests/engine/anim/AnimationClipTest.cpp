@@ -119,6 +119,8 @@ TEST(AnimationClipLoad, RotationKeysShowTheRotationOfTheirAnglesToTheBit) {
         {"two held, one swinging", {{0, {12, 5, 0}}, {0.32f, {12, -5, 0}}, {0.64f, {12, 5, 0}}}},
         {"every angle", {{0, {40, -20, -8}}, {0.5f, {-45, 70, 30}}, {1, {10, 10, 10}}}},
         {"held at minus zero", {{0, {-0.0f, 10, -0.0f}}, {1, {-0.0f, 90, -0.0f}}}},
+        {"through zero and half turns",
+         {{0, {-90, 180, -1}}, {0.6f, {90, -180, 1}}, {1, {270, 0, -540}}}},
         {"a single key", {{0.2f, {30, 45, 60}}}},
     };
     auto bits = [](const Quat& q) {
