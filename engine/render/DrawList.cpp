@@ -152,8 +152,10 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
     gather(out.items, out, out.opaque);
     gather(out.blendedItems, out, out.blended);
     // Each batch's instances stay together in `instances`; only the order of
-    // the draws changes.
+    // the draws changes. The ground pieces go last: what stands on them then
+    // hides their fragments before they are shaded.
     std::sort(out.opaque.begin(), out.opaque.end(), [](const DrawBatch& a, const DrawBatch& b) {
+        if ((a.ground != nullptr) != (b.ground != nullptr)) return b.ground != nullptr;
         if (a.nearest != b.nearest) return a.nearest < b.nearest;
         return a.firstInstance < b.firstInstance;
     });

@@ -71,7 +71,7 @@ enum class DrawPass { Color, Shadow };
 // What the Fast tier asks of a list (GroundShadow.h).
 struct DrawFilter {
     // Color: each ground piece that takes shadows is a batch of its own, to
-    // be drawn with its light texture.
+    // be drawn with its light texture, after the other opaque batches.
     bool groundApart = false;
     // Shadow: casters left out (sorted): their shadows are baked.
     const std::vector<const MeshRenderer*>* skipCasters = nullptr;

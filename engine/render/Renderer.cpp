@@ -305,6 +305,7 @@ struct Renderer::Impl {
     void frameUniforms(Program& p, const CameraView& v);
     void litUniforms(Program& p, const CameraView& v);
     void drawBatches(const std::vector<DrawBatch>& batches, bool shadowPass);
+    bool pointLightsReach(const DrawBatch& b) const;
     void drawParticles(const RenderWorld& rw, const CameraView& v);
     void drawLines(const RenderWorld& rw, const CameraView& v);
     void prepareOverlay(int width, int height);
@@ -1245,9 +1246,10 @@ void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool sha
             if (b.ground && bakedOn && b.receiveShadows && !m.unlit)
                 if (auto it = grounds.find(b.ground); it != grounds.end() && it->second.texture)
                     piece = &it->second;
-            const int variant = (shadowsOn && b.receiveShadows && !m.unlit ? kShadowedVariant : 0) |
-                                (piece ? kBakedVariant : 0) | (m.texture() ? kTexturedVariant : 0) |
-                                (pointCount > 0 && !m.unlit ? kPointVariant : 0);
+            const int variant =
+                (shadowsOn && b.receiveShadows && !m.unlit ? kShadowedVariant : 0) |
+                (piece ? kBakedVariant : 0) | (m.texture() ? kTexturedVariant : 0) |
+                (pointCount > 0 && !m.unlit && pointLightsReach(b) ? kPointVariant : 0);
             Program* wanted = litProgram(variant);
             if (!wanted) continue;
             if (program != wanted) {
@@ -1295,6 +1297,26 @@ void Renderer::Impl::drawBatches(const std::vector<DrawBatch>& batches, bool sha
             ++stats.batches;
         }
     }
+}
+
+// Whether a point light reaches any instance of a batch (a colour pass's):
+// beyond every range they add nothing, so the batch is drawn without them.
+bool Renderer::Impl::pointLightsReach(const DrawBatch& b) const {
+    const Vec3 centre = b.mesh->bounds.center();
+    const float radius = b.mesh->bounds.radius();
+    for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
+        const Mat4& m = drawList.instances[i].model;
+        const float scale =
+            std::sqrt(std::max({glm::dot(Vec3(m[0]), Vec3(m[0])), glm::dot(Vec3(m[1]), Vec3(m[1])),
+                                glm::dot(Vec3(m[2]), Vec3(m[2]))}));
+        const Vec3 at = Vec3(m * Vec4(centre, 1));
+        for (int l = 0; l < pointCount; ++l) {
+            const float reach = pointPlace[l].w + radius * scale;
+            const Vec3 d = at - Vec3(pointPlace[l]);
+            if (glm::dot(d, d) < reach * reach) return true;
+        }
+    }
+    return false;
 }
 
 void Renderer::Impl::drawParticles(const RenderWorld& rw, const CameraView& v) {

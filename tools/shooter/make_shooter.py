@@ -1269,7 +1269,7 @@ def arena():
 
 def arena_floor_parts():
     S = 2 * HALF + 4
-    p = [box("Asphalt", A_ASPHALT, [0, -0.1, 0], [S, 0.2, S])]
+    p = []
     # Patches of newer asphalt, a kerb of paving round the foot of the walls.
     for i, (x, z, w, d) in enumerate([(-4, 9, 6, 3.5), (9, -2, 3, 5), (-10, -3, 4, 4), (3, -11, 5, 2.5)]):
         p.append(box("Patch", A_ASPHALT_DARK, [x, 0.002, z], [w, 0.01, d]))
@@ -1303,6 +1303,8 @@ def arena_floor_parts():
     p.append(box("Drain", A_METAL, [10.5, 0.008, 3.5], [0.8, 0.01, 0.4]))
     for x, z in ((-7.5, 10.5), (7.5, 10.5), (0, -10.5)):
         p.append(box("ArrowStem", A_PAINT, [x, 0.008, z], [0.25, 0.01, 1.6]))
+    # The asphalt last: drawn after the marks that lie on it, it is not shaded under them.
+    p.append(box("Asphalt", A_ASPHALT, [0, -0.1, 0], [S, 0.2, S]))
     return p
 
 

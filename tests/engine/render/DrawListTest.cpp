@@ -80,6 +80,26 @@ TEST(DrawList, OpaqueDrawsRunNearToFar) {
     EXPECT_EQ(z, (std::vector<float>{10, 20, 30}));
 }
 
+TEST(DrawList, GroundPiecesDrawnApartComeAfterWhatStandsOnThem) {
+    TrackView f;
+    const Material road = colored(0.3f, 0.3f, 0.3f), red = colored(1, 0, 0);
+    // The road's centre is nearer than the boxes standing on it.
+    MeshRenderer& floor = f.mesh(Primitive::Box, {0, -0.1f, 6}, &road, {12, 0.2f, 12});
+    floor.castShadows = false;
+    for (float z : {9.0f, 14.0f}) f.mesh(Primitive::Box, {0, 0.5f, z}, &red);
+    const CameraView v = f.cam->view(9.0f / 16);
+    for (const bool apart : {false, true}) {
+        DrawFilter filter;
+        filter.groundApart = apart;
+        DrawList list;
+        collectDraws(f.registry(), Frustum::fromMatrix(v.viewProjection), v.position,
+                     DrawPass::Color, list, 0, Vec3(0), 0, &filter);
+        ASSERT_EQ(list.opaque.size(), 2u);
+        EXPECT_EQ(list.opaque[apart ? 1 : 0].material, &road) << "apart " << apart;
+        EXPECT_EQ(list.opaque[1].ground, apart ? &floor : nullptr);
+    }
+}
+
 TEST(DrawList, TintsGoUpLinear) {
     TrackView f;
     const Material white = colored(1, 1, 1);

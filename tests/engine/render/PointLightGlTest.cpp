@@ -166,6 +166,26 @@ TEST_P(PointLightGl, ALampBrightensTheFloorWithinItsRangeAndNothingElse) {
     }
 }
 
+TEST_P(PointLightGl, AMeshIsLitWhereItsBodyEntersTheRangeThoughItsCentreLiesBeyond) {
+    Floor f;
+    const float range = 5;
+    // Its centre 5.5 from the lamp, its face toward it at 3.5; the other box,
+    // of another material and so a draw of its own, wholly out of reach.
+    const Material blue = colored(0.3f, 0.4f, 0.7f);
+    f.mesh(Primitive::Box, {5.5f, 1, 0}, &f.grey, {4, 2, 2}, "Near");
+    f.mesh(Primitive::Box, {-7, 0.5f, 3}, &blue, {1, 1, 1}, "Far");
+    Light& lamp = f.lamp({0, kLampHeight, 0}, range);
+    lamp.setEnabled(false);
+    const Picture off = draw(f);
+    lamp.setEnabled(true);
+    const Picture on = draw(f);
+    write(on, "body");
+    const Vec3 face = f.viewport({3.5f, 1.2f, -0.5f}), far = f.viewport({-7, 1, 2.5f});
+    EXPECT_GT(on.at(face), off.at(face) + 20);
+    EXPECT_EQ(on.at(far), off.at(far));
+    EXPECT_NE(off.at(far), off.at(f.viewport({-9, 0, 3}))) << "the far box is in view";
+}
+
 TEST_P(PointLightGl, OnlyTheFourLampsNearestTheCameraAreDrawn) {
     Floor f;
     // Four near the camera, one further off; each lights its own patch.
