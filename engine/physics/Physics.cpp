@@ -922,6 +922,17 @@ struct CapsuleCast {
     float radius;
 };
 
+// The cast's extent along `axis`.
+std::pair<float, float> spanOf(const CapsuleCast& cast, const Vec3& axis) {
+    float lo = glm::dot(cast.ends[0], axis), hi = lo;
+    for (int k = 1; k < 4; ++k) {
+        const float p = glm::dot(cast.ends[k], axis);
+        lo = std::min(lo, p);
+        hi = std::max(hi, p);
+    }
+    return {lo, hi};
+}
+
 // How far apart a cast capsule and a box stay all along the cast, at the least
 // (0 when they may meet): the widest gap between the two along one of the
 // box's own axes. Bullet's box lies within its full half extents, and its
@@ -934,14 +945,40 @@ float clearance(const CapsuleCast& cast, const btBoxShape& box, const btTransfor
     for (int i = 0; i < 3; ++i) {
         const Vec3 axis = glmOf(at.getBasis().getColumn(i));
         const float c = glm::dot(center, axis);
-        float lo = glm::dot(cast.ends[0], axis), hi = lo;
-        for (int k = 1; k < 4; ++k) {
-            const float p = glm::dot(cast.ends[k], axis);
-            lo = std::min(lo, p);
-            hi = std::max(hi, p);
-        }
+        const auto [lo, hi] = spanOf(cast, axis);
         gap =
             std::max({gap, (lo - cast.radius) - (c + half[i]), (c - half[i]) - (hi + cast.radius)});
+    }
+    return gap;
+}
+
+// The same for a capsule (a crowd pressing round the player), seen along up,
+// along the cast's way over the ground and across it, and from the nearest
+// point of that way toward the capsule's centre: for two upright capsules the
+// last is the direction in which they are nearest.
+float clearance(const CapsuleCast& cast, const btCapsuleShape& capsule, const btTransform& at) {
+    const Vec3 center = glmOf(at.getOrigin());
+    const Vec3 along =
+        glmOf(at.getBasis().getColumn(capsule.getUpAxis())) * capsule.getHalfHeight();
+    const Vec3 ends[2] = {center - along, center + along};
+    Vec3 axes[4] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}};
+    const Vec3 from(cast.ends[0].x, 0, cast.ends[0].z);
+    const Vec3 way = Vec3(cast.ends[2].x, 0, cast.ends[2].z) - from;
+    const Vec3 to(center.x - from.x, 0, center.z - from.z);
+    const float wayLength2 = glm::dot(way, way);
+    Vec3 nearest = to;
+    if (wayLength2 > 1e-12f) {
+        axes[1] = way / std::sqrt(wayLength2);
+        axes[2] = Vec3(-axes[1].z, 0, axes[1].x);
+        nearest = to - way * std::clamp(glm::dot(to, way) / wayLength2, 0.0f, 1.0f);
+    }
+    if (glm::dot(nearest, nearest) > 1e-12f) axes[3] = glm::normalize(nearest);
+    const float reach = cast.radius + capsule.getRadius();
+    float gap = 0;
+    for (const Vec3& axis : axes) {
+        const auto [lo, hi] = spanOf(cast, axis);
+        const float a = glm::dot(ends[0], axis), b = glm::dot(ends[1], axis);
+        gap = std::max({gap, lo - std::max(a, b) - reach, std::min(a, b) - hi - reach});
     }
     return gap;
 }
@@ -997,9 +1034,16 @@ int Physics::moveCharacter(CharacterController& cc, const Vec3& displacement) {
                 // along it, the road's other pieces) would cost Bullet a
                 // distance search to find no hit.
                 const btCollisionShape* s = o->getCollisionShape();
-                return s->getShapeType() != BOX_SHAPE_PROXYTYPE ||
-                       clearance(cast, *static_cast<const btBoxShape*>(s),
-                                 o->getWorldTransform()) <= kSurelyClear;
+                switch (s->getShapeType()) {
+                    case BOX_SHAPE_PROXYTYPE:
+                        return clearance(cast, *static_cast<const btBoxShape*>(s),
+                                         o->getWorldTransform()) <= kSurelyClear;
+                    case CAPSULE_SHAPE_PROXYTYPE:
+                        return clearance(cast, *static_cast<const btCapsuleShape*>(s),
+                                         o->getWorldTransform()) <= kSurelyClear;
+                    default:
+                        return true;
+                }
             }
             btScalar addSingleResult(btCollisionWorld::LocalConvexResult& res,
                                      bool normalInWorld) override {

@@ -199,3 +199,33 @@ TEST(BulletSweep, ReportsNoSurfaceItPassesMoreThanAThousandthAbove) {
         world.removeCollisionObject(&step);
     }
 }
+
+// The same for capsules, which the mover leaves out on the same grounds: a
+// capsule swept past an upright one, side by side.
+TEST(BulletSweep, ReportsNoCapsuleItPassesMoreThanAThousandthBeside) {
+    struct Case {
+        float gap;  // between the two capsules' sides
+        bool hit;
+    } cases[] = {{0.002f, false}, {0.0015f, false}, {-0.05f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        btDefaultCollisionConfiguration config;
+        btCollisionDispatcher dispatcher(&config);
+        btDbvtBroadphase broadphase;
+        btCollisionWorld world(&dispatcher, &broadphase, &config);
+        btCapsuleShape standing(0.5f, 1);
+        btCollisionObject other;
+        other.setCollisionShape(&standing);
+        other.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 1, 0)));
+        world.addCollisionObject(&other);
+
+        btCapsuleShape capsule(0.3f, 1.2f);
+        const float x = 0.5f + 0.3f + c.gap;
+        const btTransform from(btQuaternion::getIdentity(), btVector3(x, 0.9f, -2));
+        const btTransform to(btQuaternion::getIdentity(), btVector3(x, 0.9f, 2));
+        btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
+        world.convexSweepTest(&capsule, from, to, cb, 0);
+        EXPECT_EQ(cb.hasHit(), c.hit);
+        world.removeCollisionObject(&other);
+    }
+}

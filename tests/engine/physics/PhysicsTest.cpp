@@ -316,6 +316,86 @@ TEST(CharacterMover, MeetsTheBoxesItComesNearAndPassesThoseItClears) {
     }
 }
 
+// Capsules the runner's sweeps leave out when clear, as with boxes: one
+// standing or lying in the way still stops it, one passed close by does not.
+TEST(CharacterMover, MeetsTheCapsulesItComesNearAndPassesThoseItClears) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        CapsuleCollider::Axis axis;
+        Vec3 from, move;
+        bool blocked;
+        float x, z;  // where the runner ends
+    } cases[] = {
+        {"one standing ahead",
+         {0, 1, 3},
+         CapsuleCollider::Axis::Y,
+         {0, 0.01f, 0},
+         {0, 0, 4},
+         true,
+         0,
+         3 - 0.8f},
+        {"one lying across the way",
+         {0, 0.5f, 3},
+         CapsuleCollider::Axis::X,
+         {0, 0.01f, 0},
+         {0, 0, 4},
+         true,
+         0,
+         3 - 0.8f},
+        {"one standing alongside, clear by 0.05",
+         {0.85f, 1, 2},
+         CapsuleCollider::Axis::Y,
+         {0, 0.01f, 0},
+         {0, 0, 4},
+         false,
+         0,
+         4},
+        // Bullet reports nothing this far off either.
+        {"one standing alongside, clear by 0.0015",
+         {0.8015f, 1, 2},
+         CapsuleCollider::Axis::Y,
+         {0, 0.01f, 0},
+         {0, 0, 4},
+         false,
+         0,
+         4},
+        {"one walked into slantwise",
+         {0.9f, 1, 2.4f},
+         CapsuleCollider::Axis::Y,
+         {0, 0.01f, 0},
+         {0.45f, 0, 1.8f},
+         true,
+         -1,
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        box(w, "Ground", {0, -0.5f, 0}, {10, 1, 100}, false);
+        Object& o = w.createObject("Capsule");
+        o.setPosition(c.at);
+        auto& cap = o.addComponent<CapsuleCollider>();
+        cap.radius = 0.5f;
+        cap.height = 2;
+        cap.direction = c.axis;
+        Object& r = runner(w, c.from);
+        auto& cc = *r.getComponent<CharacterController>();
+        w.step(kDt);
+        int flags = 0;
+        for (int i = 0; i < 40; ++i) flags |= cc.move(c.move / 40.0f + Vec3(0, -0.005f, 0));
+        EXPECT_EQ((flags & CharacterController::Sides) != 0, c.blocked);
+        EXPECT_TRUE(cc.isGrounded());
+        if (c.z >= 0) {
+            EXPECT_NEAR(r.position().z, c.z, 0.03f);
+            EXPECT_NEAR(r.position().x, c.x, 1e-3f);
+        } else {  // kept out of it
+            const float apart = std::hypot(r.position().x - c.at.x, r.position().z - c.at.z);
+            EXPECT_GT(apart, 0.8f - 0.01f);
+        }
+    }
+}
+
 TEST(Raycast, HonoursTheLayerMask) {
     World w;
     Object& near = box(w, "Near", {0, 0, 5}, Vec3(1), false);
