@@ -118,7 +118,7 @@ std::unique_ptr<Model> readModel(const json& j, Assets& assets, LoadContext& c,
             failAt(ContentError::BrokenInvariant, c, "from", "a far model starts above 0 metres");
         if (far->far() && !(far->farFrom() > from))
             failAt(ContentError::BrokenInvariant, c, "from",
-                   "a far model's own far model starts farther than it does");
+                   "a far model's own \"far\" has to start farther out than it");
         model->setFar(from, std::move(far));
     }
     return model;

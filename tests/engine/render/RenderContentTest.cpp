@@ -374,7 +374,7 @@ TEST(ModelAsset, RefusesBadFilesWithTheFileAndPath) {
             {"farther model starting nearer", R"({"parts": [{"mesh": "box"}],
                  "far": {"from": 30, "parts": [{"mesh": "box"}],
                    "far": {"from": 30, "parts": [{"mesh": "box"}]}}})",
-             "models/M.model.json", "/far/from", "starts farther than it does"},
+             "models/M.model.json", "/far/from", "has to start farther out"},
             // A fault in a material a part uses is reported in the material's file.
             {"broken material",
              R"({"parts": [{"mesh": "box", "material": "materials/Broken.mat.json"}]})",
