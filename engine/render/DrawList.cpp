@@ -133,7 +133,7 @@ void collectDraws(const RenderWorld& world, const Frustum& frustum, const Vec3& 
         if (r->mesh.primitive) {
             addItem(primitiveMesh(*r->mesh.primitive), own);
         } else {
-            for (const Model::Batch& mb : r->mesh.model->batches())
+            for (const Model::Batch& mb : r->mesh.model->at(distance).batches())
                 addItem(mb.mesh, mb.material ? *mb.material : own);
         }
     }

@@ -6,12 +6,13 @@
 // A renderer is visible when the sphere round its mesh's bounds touches the
 // view's frustum. Each visible renderer gives one instance (its matrix and
 // tint) to one batch for each mesh it draws (a primitive: one; a model: one a
-// material). Opaque batches are keyed by mesh, material, shadow receiving and
-// mirroring; their instances run near to far, and the batches by their
-// nearest instance, so that a depth-tested draw meets the near surfaces
-// first. Blended ones are sorted back to front and only neighbours with one
-// key share a batch. For a shadow pass only renderers that cast shadows count,
-// blended materials are left out and batches are keyed by mesh alone.
+// material, of its far model where the eye is far enough: Model::at). Opaque
+// batches are keyed by mesh, material, shadow receiving and mirroring; their
+// instances run near to far, and the batches by their nearest instance, so
+// that a depth-tested draw meets the near surfaces first. Blended ones are
+// sorted back to front and only neighbours with one key share a batch. For a
+// shadow pass only renderers that cast shadows count, blended materials are
+// left out and batches are keyed by mesh alone.
 #include <cstdint>
 #include <vector>
 

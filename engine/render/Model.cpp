@@ -83,7 +83,53 @@ Model::Part readPart(const json& j, Assets& assets, LoadContext& c, Model::PartS
     return p;
 }
 
+std::unique_ptr<Model> readModel(const json& j, Assets& assets, LoadContext& c,
+                                 const std::string& name, bool farOne) {
+    if (!j.is_object())
+        c.fail(ContentError::BadValue, std::string(farOne ? "a far model" : "a model") +
+                                           " is an object, found " + j.type_name());
+    if (farOne)
+        allowKeys(j, c, {"from", "parts", "far"}, "a far model");
+    else
+        allowKeys(j, c, {"name", "parts", "far"}, "a model");
+    if (!j.contains("parts")) c.fail(ContentError::BadValue, "a model needs \"parts\"");
+    std::vector<Model::Part> parts;
+    std::vector<Model::PartShape> shapes;
+    {
+        LoadContext::Step s(c, "parts");
+        const json& list = j["parts"];
+        if (!list.is_array() || list.empty())
+            c.fail(ContentError::BadValue, "expected a non-empty list of parts");
+        shapes.resize(list.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            LoadContext::Step si(c, i);
+            parts.push_back(readPart(list[i], assets, c, shapes[i]));
+        }
+    }
+    auto model = Model::fromParts(name, std::move(parts), std::move(shapes));
+    if (j.contains("far")) {
+        LoadContext::Step s(c, "far");
+        const json& f = j["far"];
+        auto far = readModel(f, assets, c, name, true);
+        if (!f.contains("from"))
+            c.fail(ContentError::BadValue, "a far model needs \"from\" (metres from the eye)");
+        const float from = read<float>(f, "from", c);
+        if (!(from > 0))
+            failAt(ContentError::BrokenInvariant, c, "from", "a far model starts above 0 metres");
+        if (far->far() && !(far->farFrom() > from))
+            failAt(ContentError::BrokenInvariant, c, "from",
+                   "a far model's own \"far\" has to start farther out than it");
+        model->setFar(from, std::move(far));
+    }
+    return model;
+}
+
 }  // namespace
+
+void Model::setFar(float from, std::unique_ptr<Model> far) {
+    farFrom_ = from;
+    far_ = std::move(far);
+}
 
 std::unique_ptr<Model> Model::fromParts(std::string name, std::vector<Part> parts,
                                         std::vector<PartShape> shapes) {
@@ -121,23 +167,10 @@ std::unique_ptr<Model> Model::loadAsset(Assets& assets, const std::string& path)
     LoadContext c(doc.file, &assets, nullptr);
     c.setIncludes(doc.includes);
     const json& j = doc.root;
-    if (!j.is_object())
-        c.fail(ContentError::BadValue, std::string("a model is an object, found ") + j.type_name());
-    allowKeys(j, c, {"name", "parts"}, "a model");
-    const std::string name = j.contains("name") ? read<std::string>(j, "name", c)
-                                                : stemOf(path, {".model.json", ".json"});
-    if (!j.contains("parts")) c.fail(ContentError::BadValue, "a model needs \"parts\"");
-    LoadContext::Step s(c, "parts");
-    const json& list = j["parts"];
-    if (!list.is_array() || list.empty())
-        c.fail(ContentError::BadValue, "expected a non-empty list of parts");
-    std::vector<Part> parts;
-    std::vector<PartShape> shapes(list.size());
-    for (size_t i = 0; i < list.size(); ++i) {
-        LoadContext::Step si(c, i);
-        parts.push_back(readPart(list[i], assets, c, shapes[i]));
-    }
-    return fromParts(name, std::move(parts), std::move(shapes));
+    const std::string name = j.is_object() && j.contains("name")
+                                 ? read<std::string>(j, "name", c)
+                                 : stemOf(path, {".model.json", ".json"});
+    return readModel(j, assets, c, name, false);
 }
 
 }  // namespace engine

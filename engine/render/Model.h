@@ -13,11 +13,15 @@
 //                                               of the renderer drawing it)
 //         "position": [0, 0, 0], "rotation": [90, 0, 0], "scale": [1, 0.1, 1],
 //         "segments": 8, "rings": 4,           (round primitives, see MeshDetail)
-//         "uvRect": [0, 0, 1, 1] } ] }         (where the part's 0..1 texture
+//         "uvRect": [0, 0, 1, 1] } ] },        (where the part's 0..1 texture
 //                                               coordinates land: u0, v0, u1, v1)
+//     "far": { "from": 25, "parts": [ ... ] } } (optional: a plainer model drawn
+//                                               in its place from 25 m on; it
+//                                               may have a "far" of its own)
 //
 // Positions are in the model's space, rotations Euler degrees as for objects,
-// scales non-zero.
+// scales non-zero. A far model should fit within the near one's bounds: the
+// renderer is culled by those.
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +72,20 @@ public:
     // Of every part, in the model's space.
     const Bounds& bounds() const { return bounds_; }
 
+    // The plainer model drawn in this one's place from `farFrom()` metres on
+    // (between the eye and the bounds' centre), nullptr when there is none.
+    const Model* far() const { return far_.get(); }
+    float farFrom() const { return farFrom_; }
+    // Gives this model `far`, drawn from `from` metres on (above 0, and nearer
+    // than any far model of `far`'s own).
+    void setFar(float from, std::unique_ptr<Model> far);
+    // The model to draw at a squared distance from the eye.
+    const Model& at(float distanceSquared) const {
+        const Model* m = this;
+        while (m->far_ && distanceSquared >= m->farFrom_ * m->farFrom_) m = m->far_.get();
+        return *m;
+    }
+
 private:
     void merge();
     std::string name_;
@@ -75,6 +93,8 @@ private:
     std::vector<PartShape> shapes_;
     std::vector<Batch> batches_;
     Bounds bounds_;
+    std::unique_ptr<Model> far_;
+    float farFrom_ = 0;
 };
 
 }  // namespace engine

@@ -303,6 +303,26 @@ TEST(DrawList, ModelsDrawOneBatchAMaterialWithTheRenderersForTheRest) {
     }
 }
 
+TEST(DrawList, AModelFarEnoughFromTheEyeDrawsItsFarModel) {
+    TrackView f;
+    const Material gold = colored(1, 0.8f, 0.1f, 1, "Gold");
+    const Model::Part rim{"Rim", Primitive::Cylinder, &gold, {0, 0, 0}, {90, 0, 0}, {1, 0.1f, 1}};
+    auto model = Model::fromParts("Coin", {rim});
+    auto far = Model::fromParts("Coin", {rim}, {{MeshDetail{6, 0}, Vec4(0, 0, 1, 1)}});
+    const MeshData* farMesh = &far->batches()[0].mesh;
+    model->setFar(20, std::move(far));
+    // The camera stands at z = -4: coins 10 and 30 m from it, in both passes.
+    for (float z : {6.0f, 26.0f, 26.5f}) f.mesh(Primitive::Box, {0, 1, z}).setModel(*model);
+    for (DrawPass pass : {DrawPass::Color, DrawPass::Shadow}) {
+        const DrawList list = f.collect(pass);
+        ASSERT_EQ(list.opaque.size(), 2u);
+        EXPECT_EQ(list.opaque[0].mesh, &model->batches()[0].mesh);
+        EXPECT_EQ(list.opaque[0].instanceCount, 1u);
+        EXPECT_EQ(list.opaque[1].mesh, farMesh);
+        EXPECT_EQ(list.opaque[1].instanceCount, 2u);
+    }
+}
+
 TEST(RenderWorld, RegistryFollowsEnablingThroughSwapsAndDestruction) {
     RenderWorldFixture f;
     std::vector<MeshRenderer*> all;

@@ -280,6 +280,37 @@ TEST(ModelAsset, CutsRoundPartsToTheirSegmentsAndMapsTexturesOntoTheirRect) {
               primitiveMesh(Primitive::Box).vertices[2].uv);
 }
 
+TEST(ModelAsset, ReadsItsFarModelsNearestFirst) {
+    RenderWorldFixture f;
+    f.write("materials/Gold.mat.json", R"({"color": [1, 0.8, 0.1]})");
+    f.write("models/Coin.model.json", R"({"parts": [
+        {"mesh": "cylinder", "material": "materials/Gold.mat.json", "scale": [0.6, 0.1, 0.6]}],
+      "far": {"from": 20, "parts": [
+        {"mesh": "cylinder", "segments": 8, "material": "materials/Gold.mat.json",
+         "scale": [0.6, 0.1, 0.6]}],
+        "far": {"from": 50, "parts": [{"mesh": "box", "scale": [0.5, 0.1, 0.5]}]}}})");
+    const Model& coin = f.assets().get<Model>("models/Coin.model.json");
+    ASSERT_NE(coin.far(), nullptr);
+    const Model& eight = *coin.far();
+    ASSERT_NE(eight.far(), nullptr);
+    EXPECT_EQ(eight.name(), "Coin");
+    EXPECT_EQ(coin.farFrom(), 20);
+    EXPECT_EQ(eight.farFrom(), 50);
+    EXPECT_EQ(eight.far()->far(), nullptr);
+    EXPECT_EQ(eight.batches()[0].mesh.triangleCount(),
+              primitiveMesh(Primitive::Cylinder, {8, 0}).triangleCount());
+    EXPECT_EQ(eight.batches()[0].material, &f.assets().get<Material>("materials/Gold.mat.json"));
+    for (const auto& [metres, drawn] :
+         std::vector<std::pair<float, const Model*>>{{0, &coin},
+                                                     {19.9f, &coin},
+                                                     {20, &eight},
+                                                     {49, &eight},
+                                                     {50, eight.far()},
+                                                     {500, eight.far()}})
+        EXPECT_EQ(&coin.at(metres * metres), drawn) << metres << " m";
+    EXPECT_EQ(&eight.far()->at(1e9f), eight.far());
+}
+
 TEST(ModelAsset, RefusesBadFilesWithTheFileAndPath) {
     expectFaults<Model>(
         "models/M.model.json",
@@ -324,6 +355,26 @@ TEST(ModelAsset, RefusesBadFilesWithTheFileAndPath) {
              "models/M.model.json", "/parts/0/segments", "out of range"},
             {"rotation past a double", R"({"parts": [{"mesh": "box", "rotation": [0, 1e400, 0]}]})",
              "models/M.model.json", "/parts/0/rotation/1", "number 1e400 out of range"},
+            {"far model not an object", R"({"parts": [{"mesh": "box"}], "far": 20})",
+             "models/M.model.json", "/far", "a far model is an object"},
+            {"far model without from",
+             R"({"parts": [{"mesh": "box"}], "far": {"parts": [{"mesh": "box"}]}})",
+             "models/M.model.json", "/far", "needs \"from\""},
+            {"far model from 0",
+             R"({"parts": [{"mesh": "box"}], "far": {"from": 0, "parts": [{"mesh": "box"}]}})",
+             "models/M.model.json", "/far/from", "starts above 0"},
+            {"far model without parts", R"({"parts": [{"mesh": "box"}], "far": {"from": 5}})",
+             "models/M.model.json", "/far", "needs \"parts\""},
+            {"far model with a name",
+             R"({"parts": [{"mesh": "box"}], "far": {"from": 5, "name": "X", "parts": []}})",
+             "models/M.model.json", "/far/name", "unknown key of a far model"},
+            {"far model's part", R"({"parts": [{"mesh": "box"}],
+                 "far": {"from": 5, "parts": [{"mesh": "cube"}]}})",
+             "models/M.model.json", "/far/parts/0/mesh", "unknown primitive"},
+            {"farther model starting nearer", R"({"parts": [{"mesh": "box"}],
+                 "far": {"from": 30, "parts": [{"mesh": "box"}],
+                   "far": {"from": 30, "parts": [{"mesh": "box"}]}}})",
+             "models/M.model.json", "/far/from", "has to start farther out"},
             // A fault in a material a part uses is reported in the material's file.
             {"broken material",
              R"({"parts": [{"mesh": "box", "material": "materials/Broken.mat.json"}]})",
