@@ -21,7 +21,11 @@ ARGS ?=
 FAST_FLAGS ?= -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=mold -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=mold \
   $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+# The leak check leaves dynamic TLS alone: clang 14's runtime misreads where
+# some of glibc 2.36's dynamic TLS blocks lie (its log gives one as
+# 0x2926-0x1800003a28), and its scan at exit then crashes, in whichever test
+# the heap's layout puts such a block.
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1
 
 .PHONY: play test bench build deps unit-test asan-test clang-test clean format format-check
 
