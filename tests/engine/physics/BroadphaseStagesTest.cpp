@@ -165,6 +165,25 @@ TEST(BroadphaseStages, APlainPassMovesRestingProxiesToTheFixedTree) {
     EXPECT_GT(fixedLeaves, 30);
 }
 
+// Whether Bullet's convex sweep of `capsule` from `from` to `to` meets one
+// other shape standing at `at`.
+static bool sweepMeets(btCollisionShape& shape, const btVector3& at, btCapsuleShape& capsule,
+                       const btVector3& from, const btVector3& to) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    btCollisionObject other;
+    other.setCollisionShape(&shape);
+    other.setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
+    world.addCollisionObject(&other);
+    btCollisionWorld::ClosestConvexResultCallback cb(from, to);
+    world.convexSweepTest(&capsule, btTransform(btQuaternion::getIdentity(), from),
+                          btTransform(btQuaternion::getIdentity(), to), cb, 0);
+    world.removeCollisionObject(&other);
+    return cb.hasHit();
+}
+
 // The character mover leaves out of its sweeps the boxes it stays 0.002 clear
 // of all along (Physics.cpp, kSurelyClear), on the grounds that Bullet's
 // convex sweep reports no surface farther off than 0.001 (on 3.24 it reports
@@ -178,25 +197,13 @@ TEST(BulletSweep, ReportsNoSurfaceItPassesMoreThanAThousandthAbove) {
     } cases[] = {{0.002f, false}, {0.0015f, false}, {-0.05f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gap);
-        btDefaultCollisionConfiguration config;
-        btCollisionDispatcher dispatcher(&config);
-        btDbvtBroadphase broadphase;
-        btCollisionWorld world(&dispatcher, &broadphase, &config);
         btBoxShape box(btVector3(0.25f, 0.1f, 1));
-        btCollisionObject step;
-        step.setCollisionShape(&box);
-        step.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 0.1f, 0)));
-        world.addCollisionObject(&step);
-
         const float radius = 0.3f, half = 0.6f;  // the runner's capsule, roughly
         btCapsuleShape capsule(radius, 2 * half);
         const float y = 0.2f + half + radius + c.gap;
-        const btTransform from(btQuaternion::getIdentity(), btVector3(-1, y, 0));
-        const btTransform to(btQuaternion::getIdentity(), btVector3(1, y, 0));
-        btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
-        world.convexSweepTest(&capsule, from, to, cb, 0);
-        EXPECT_EQ(cb.hasHit(), c.hit);
-        world.removeCollisionObject(&step);
+        EXPECT_EQ(sweepMeets(box, btVector3(0, 0.1f, 0), capsule, btVector3(-1, y, 0),
+                             btVector3(1, y, 0)),
+                  c.hit);
     }
 }
 
@@ -209,23 +216,11 @@ TEST(BulletSweep, ReportsNoCapsuleItPassesMoreThanAThousandthBeside) {
     } cases[] = {{0.002f, false}, {0.0015f, false}, {-0.05f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gap);
-        btDefaultCollisionConfiguration config;
-        btCollisionDispatcher dispatcher(&config);
-        btDbvtBroadphase broadphase;
-        btCollisionWorld world(&dispatcher, &broadphase, &config);
         btCapsuleShape standing(0.5f, 1);
-        btCollisionObject other;
-        other.setCollisionShape(&standing);
-        other.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 1, 0)));
-        world.addCollisionObject(&other);
-
         btCapsuleShape capsule(0.3f, 1.2f);
         const float x = 0.5f + 0.3f + c.gap;
-        const btTransform from(btQuaternion::getIdentity(), btVector3(x, 0.9f, -2));
-        const btTransform to(btQuaternion::getIdentity(), btVector3(x, 0.9f, 2));
-        btCollisionWorld::ClosestConvexResultCallback cb(from.getOrigin(), to.getOrigin());
-        world.convexSweepTest(&capsule, from, to, cb, 0);
-        EXPECT_EQ(cb.hasHit(), c.hit);
-        world.removeCollisionObject(&other);
+        EXPECT_EQ(sweepMeets(standing, btVector3(0, 1, 0), capsule, btVector3(x, 0.9f, -2),
+                             btVector3(x, 0.9f, 2)),
+                  c.hit);
     }
 }

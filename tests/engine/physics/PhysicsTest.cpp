@@ -47,6 +47,14 @@ Object& runner(World& w, Vec3 pos) {
     return o;
 }
 
+// Moves a grounded runner by `move` in 40 steps, pressed onto the ground as
+// the run does; the contact flags of all of them.
+int walk(CharacterController& cc, Vec3 move) {
+    int flags = 0;
+    for (int i = 0; i < 40; ++i) flags |= cc.move(move / 40.0f + Vec3(0, -0.005f, 0));
+    return flags;
+}
+
 }  // namespace
 
 TEST(Triggers, EnterAndLeaveReachTheComponentsOfBothOwners) {
@@ -306,9 +314,7 @@ TEST(CharacterMover, MeetsTheBoxesItComesNearAndPassesThoseItClears) {
         Object& r = runner(w, c.from);
         auto& cc = *r.getComponent<CharacterController>();
         w.step(kDt);
-        int flags = 0;
-        for (int i = 0; i < 40; ++i) flags |= cc.move(c.move / 40.0f + Vec3(0, -0.005f, 0));
-        EXPECT_EQ((flags & CharacterController::Sides) != 0, c.blocked);
+        EXPECT_EQ((walk(cc, c.move) & CharacterController::Sides) != 0, c.blocked);
         EXPECT_TRUE(cc.isGrounded());
         EXPECT_NEAR(r.position().z, c.z, 0.03f);
         EXPECT_NEAR(r.position().x, c.from.x, 1e-3f);
@@ -323,22 +329,14 @@ TEST(CharacterMover, MeetsTheCapsulesItComesNearAndPassesThoseItClears) {
         const char* what;
         Vec3 at;
         CapsuleCollider::Axis axis;
-        Vec3 from, move;
+        Vec3 move;  // from the origin
         bool blocked;
         float x, z;  // where the runner ends
     } cases[] = {
-        {"one standing ahead",
-         {0, 1, 3},
-         CapsuleCollider::Axis::Y,
-         {0, 0.01f, 0},
-         {0, 0, 4},
-         true,
-         0,
-         3 - 0.8f},
+        {"one standing ahead", {0, 1, 3}, CapsuleCollider::Axis::Y, {0, 0, 4}, true, 0, 3 - 0.8f},
         {"one lying across the way",
          {0, 0.5f, 3},
          CapsuleCollider::Axis::X,
-         {0, 0.01f, 0},
          {0, 0, 4},
          true,
          0,
@@ -346,7 +344,6 @@ TEST(CharacterMover, MeetsTheCapsulesItComesNearAndPassesThoseItClears) {
         {"one standing alongside, clear by 0.05",
          {0.85f, 1, 2},
          CapsuleCollider::Axis::Y,
-         {0, 0.01f, 0},
          {0, 0, 4},
          false,
          0,
@@ -355,7 +352,6 @@ TEST(CharacterMover, MeetsTheCapsulesItComesNearAndPassesThoseItClears) {
         {"one standing alongside, clear by 0.0015",
          {0.8015f, 1, 2},
          CapsuleCollider::Axis::Y,
-         {0, 0.01f, 0},
          {0, 0, 4},
          false,
          0,
@@ -363,7 +359,6 @@ TEST(CharacterMover, MeetsTheCapsulesItComesNearAndPassesThoseItClears) {
         {"one walked into slantwise",
          {0.9f, 1, 2.4f},
          CapsuleCollider::Axis::Y,
-         {0, 0.01f, 0},
          {0.45f, 0, 1.8f},
          true,
          -1,
@@ -379,12 +374,10 @@ TEST(CharacterMover, MeetsTheCapsulesItComesNearAndPassesThoseItClears) {
         cap.radius = 0.5f;
         cap.height = 2;
         cap.direction = c.axis;
-        Object& r = runner(w, c.from);
+        Object& r = runner(w, {0, 0.01f, 0});
         auto& cc = *r.getComponent<CharacterController>();
         w.step(kDt);
-        int flags = 0;
-        for (int i = 0; i < 40; ++i) flags |= cc.move(c.move / 40.0f + Vec3(0, -0.005f, 0));
-        EXPECT_EQ((flags & CharacterController::Sides) != 0, c.blocked);
+        EXPECT_EQ((walk(cc, c.move) & CharacterController::Sides) != 0, c.blocked);
         EXPECT_TRUE(cc.isGrounded());
         if (c.z >= 0) {
             EXPECT_NEAR(r.position().z, c.z, 0.03f);
