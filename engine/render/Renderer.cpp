@@ -78,6 +78,20 @@ struct GpuTexture {
     uint64_t lastUsed = 0;
 };
 
+// The programs built the first time they are needed, and their sources (the
+// program cache's fill walks them too).
+enum LazyProgram { kShadowProgram, kPlanarProgram, kParticleProgram, kLineProgram, kLazyPrograms };
+struct LazySource {
+    const char* const* vertex;
+    const char* const* fragment;
+    const char* what;
+};
+constexpr LazySource kLazySources[kLazyPrograms] = {
+    {&shaders::shadowVertex, &shaders::shadowFragment, "shadow"},
+    {&shaders::planarShadowVertex, &shaders::planarShadowFragment, "planar shadow"},
+    {&shaders::particleVertex, &shaders::particleFragment, "particle"},
+    {&shaders::lineVertex, &shaders::lineFragment, "line"}};
+
 // A linked program and the locations of its uniforms, looked up by name.
 class Program {
 public:
@@ -278,8 +292,7 @@ struct Renderer::Impl {
     Program* litProgram(int variant);
     // `p` built from these sources the first time it is asked for; nullptr
     // (logged once) if it does not build.
-    Program* lazy(Program& p, bool& tried, const char* vertex, const char* fragment,
-                  const char* what);
+    Program* lazy(Program& p, bool& tried, LazyProgram which);
     bool ensureShadowMap();
 
     // ---- Fast tier
@@ -430,13 +443,13 @@ Program* Renderer::Impl::litProgram(int variant) {
     return &p;
 }
 
-Program* Renderer::Impl::lazy(Program& p, bool& tried, const char* vertex, const char* fragment,
-                              const char* what) {
+Program* Renderer::Impl::lazy(Program& p, bool& tried, LazyProgram which) {
     if (p.id()) return &p;
     if (tried) return nullptr;
     tried = true;
+    const LazySource& source = kLazySources[which];
     std::string why;
-    if (!p.build(options.programs, es, vertex, fragment, what, &why)) {
+    if (!p.build(options.programs, es, *source.vertex, *source.fragment, source.what, &why)) {
         appLog().write("renderer: " + why);
         return nullptr;
     }
@@ -446,8 +459,7 @@ Program* Renderer::Impl::lazy(Program& p, bool& tried, const char* vertex, const
 bool Renderer::Impl::ensureShadowMap() {
     if (shadowFbo) return true;
     if (shadowTried) return false;
-    if (!lazy(shadow, shadowTried, shaders::shadowVertex, shaders::shadowFragment, "shadow"))
-        return false;
+    if (!lazy(shadow, shadowTried, kShadowProgram)) return false;
     // A depth texture compared in the sampler (hardware PCF; ES 3.0 filters
     // depth textures only with comparison on).
     const int size = std::max(options.shadowMapSize, 16);
@@ -683,29 +695,17 @@ void Renderer::Impl::upload(GLuint buffer, const void* data, size_t bytes) {
 // every run after it finds all it needs there and never starts the compiler.
 void Renderer::Impl::fillProgramCache() {
     GlProgramCache* const cache = options.programs;
-    constexpr int kLazyPrograms = 4;
     if (!cache || frame < 2 || fillNext >= kLitVariants + kLazyPrograms || !cache->keeping())
         return;
-    struct Source {
-        const char* vertex;
-        const char* fragment;
-        const char* what;
-    };
-    const Source lazyOnes[kLazyPrograms] = {
-        {shaders::shadowVertex, shaders::shadowFragment, "shadow"},
-        {shaders::planarShadowVertex, shaders::planarShadowFragment, "planar shadow"},
-        {shaders::particleVertex, shaders::particleFragment, "particle"},
-        {shaders::lineVertex, shaders::lineFragment, "line"}};
     for (; fillNext < kLitVariants + kLazyPrograms; ++fillNext) {
         const bool litOne = fillNext < kLitVariants;
         // A sun's shadow map (High) and a baked ground (Fast) never meet.
         if (litOne && (fillNext & kShadowedVariant) && (fillNext & kBakedVariant)) continue;
+        const LazySource* lazyOne = litOne ? nullptr : &kLazySources[fillNext - kLitVariants];
         const std::string defines = litOne ? variantDefines(fillNext) : "";
-        const std::string what =
-            litOne ? variantName(fillNext) : lazyOnes[fillNext - kLitVariants].what;
-        const char* vertex = litOne ? shaders::litVertex : lazyOnes[fillNext - kLitVariants].vertex;
-        const char* fragment =
-            litOne ? shaders::litFragment : lazyOnes[fillNext - kLitVariants].fragment;
+        const std::string what = litOne ? variantName(fillNext) : lazyOne->what;
+        const char* vertex = litOne ? shaders::litVertex : *lazyOne->vertex;
+        const char* fragment = litOne ? shaders::litFragment : *lazyOne->fragment;
         if (cache->has(GlProgramCache::keyOf(es, defines.c_str(), vertex, fragment))) continue;
         std::string why;
         if (const GLuint p =
@@ -995,9 +995,7 @@ void Renderer::Impl::planarShadows(const RenderWorld& rw, const CameraView& v) {
                  shadowList, shadowView.distance, shadowView.direction, kShadowCastLength, &skip);
     stats.shadowCasters = static_cast<int>(shadowList.visible);
     if (shadowList.opaque.empty()) return;
-    if (!lazy(planar, planarTried, shaders::planarShadowVertex, shaders::planarShadowFragment,
-              "planar shadow"))
-        return;
+    if (!lazy(planar, planarTried, kPlanarProgram)) return;
     // The shadowed share of the light on a surface facing up, as displayed
     // (the display curve is a power: the surface's own colour cancels).
     const Vec3 ambient = linear(settings->ambientSky);
@@ -1330,9 +1328,7 @@ void Renderer::Impl::drawParticles(const RenderWorld& rw, const CameraView& v) {
     if (particleData.empty()) return;
     stats.particles += static_cast<int>(particleData.size());
     upload(particleBuffer, particleData.data(), particleData.size() * sizeof(ParticleInstance));
-    if (!lazy(particle, particleTried, shaders::particleVertex, shaders::particleFragment,
-              "particle"))
-        return;
+    if (!lazy(particle, particleTried, kParticleProgram)) return;
     glUseProgram(particle.id());
     frameUniforms(particle, v);
     glUniform3fv(particle.at("uViewRight"), 1, &v.right[0]);
@@ -1372,7 +1368,7 @@ void Renderer::Impl::drawLines(const RenderWorld& rw, const CameraView& v) {
     if (lineData.empty()) return;
     stats.lineSegments += segments;
     upload(lineBuffer, lineData.data(), lineData.size() * sizeof(LineVertex));
-    if (!lazy(line, lineTried, shaders::lineVertex, shaders::lineFragment, "line")) return;
+    if (!lazy(line, lineTried, kLineProgram)) return;
     glUseProgram(line.id());
     frameUniforms(line, v);
     glBindVertexArray(lineVao);
